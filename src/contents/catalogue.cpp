@@ -1,0 +1,1 @@
+#include "contents/catalogue.h"

@@ -1,0 +1,1 @@
+#include "contents/contents_menu.h"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace zelk {
+
+// The PC character set: code 0 to 255 and the Unicode character whose picture it shows.
+// Codes 1 to 31 and 127 are the PC's symbols (smileys, card suits, arrows, the house), not
+// control characters, since the screen draws every byte as a glyph.
+char32_t cp437ToUnicode(std::uint8_t code);
+
+// The code whose glyph shows this character, if there is one. Code 0 is never returned.
+std::optional<std::uint8_t> unicodeToCp437(char32_t character);
+
+}  // namespace zelk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zelk {
+
+using FileHandle = int;
+
+// The host's file services, as the text files need them. Failures come back as the viewer's
+// error numbers (0 for success): the host adapter maps its own error codes onto them, so the
+// core never sees errno.
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+
+    // The name (without directory) of the first normal file matching a DOS-style mask, whose
+    // last part may hold * and ?; empty when nothing matches or the search fails in any way.
+    virtual std::string findFirst(std::string_view mask) = 0;
+    virtual int openForReading(std::string_view name, FileHandle& handle) = 0;
+    // Reads up to buffer.size() bytes in order; 0 bytes read means the end of the file.
+    virtual int read(FileHandle handle, std::span<std::uint8_t> buffer,
+                     std::size_t& bytes_read) = 0;
+    virtual int close(FileHandle handle) = 0;
+};
+
+// Searches for one file name; never stops the program. Only the emptiness of the answer is
+// used by the viewer.
+inline std::string findFile(FileSystem& files, std::string_view mask) {
+    return files.findFirst(mask);
+}
+
+}  // namespace zelk

@@ -1,0 +1,39 @@
+#pragma once
+
+// Location numbers: one per place that raises FatalError, so the number after "pgm-ctr:" in a
+// report leads to exactly one line of code. Each file owns a range of a hundred; add a new
+// site at the end of its range and never reuse a number.
+namespace zelk::location {
+
+inline constexpr int kUnknown = 0;
+
+// console.cpp, 100-199
+inline constexpr int kConsoleOpen = 101;
+inline constexpr int kConsoleMoveTo = 102;
+inline constexpr int kConsoleCaptureCorner = 103;
+inline constexpr int kConsoleCaptureCapacity = 104;
+inline constexpr int kConsoleXorBlock = 105;
+inline constexpr int kConsoleDelay = 106;
+
+// text_file.cpp, 200-299
+inline constexpr int kTextFileBadName = 201;
+inline constexpr int kTextFileAlreadyOpen = 202;
+inline constexpr int kTextFileOpenFailed = 203;
+inline constexpr int kTextFileReadNotOpen = 204;
+inline constexpr int kTextFileAtEndNotOpen = 205;
+inline constexpr int kTextFilePastEnd = 206;
+inline constexpr int kTextFileLineTooLong = 207;
+inline constexpr int kTextFileReadFailed = 208;
+inline constexpr int kTextFileCloseFailed = 209;
+
+// printer.cpp, 300-399
+inline constexpr int kPrinterCharacter = 301;
+inline constexpr int kPrinterFinishPage = 302;
+
+// screens/, 400-499
+// catalogue.cpp, 500-599
+inline constexpr int kCatalogueEntryIndex = 501;
+// contents_menu.cpp, 600-699
+// article_pager.cpp, 700-799
+// viewer.cpp, 800-899
+}  // namespace zelk::location

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/framebuffer.h"
+#include "core/key_press.h"
+
+namespace zelk {
+
+// Everything the console needs from the host: a display to show the framebuffer on, the
+// keyboard, the tick clock and the text screen the program was started from. The SDL2 window
+// and the in-memory test platform implement it.
+//
+// Any call may throw EndRequest when the person asks the program to end (window closed, a
+// terminating signal); the viewer then makes its normal end.
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // Notes the start display (on a host: the terminal the viewer was started from).
+    virtual void recordStartState() = 0;
+    // Opens the 640 by 480 display; false when the host cannot show it.
+    virtual bool openDisplay() = 0;
+    // Shows the frame; the console calls it before every key poll and delay when it changed.
+    virtual void showFrame(const Framebuffer& frame) = 0;
+    // Puts the start display back: closes the graphics display if it was opened.
+    virtual void restoreStartState() = 0;
+    // Writes on the start display after restoreStartState; "\n" starts a new line.
+    virtual void writeStartScreen(std::string_view text, int colour) = 0;
+
+    // The oldest waiting key, or an empty KeyPress. Returns at once as far as the program can
+    // tell: a host may sleep briefly while nothing happens, to spare the processor.
+    virtual KeyPress takeKey() = 0;
+
+    // The free-running clock, 1193182 / 65536 ticks a second.
+    virtual std::uint64_t clockTicks() = 0;
+    // Returns once clockTicks() differs from tick, sleeping meanwhile.
+    virtual void waitForTickAfter(std::uint64_t tick) = 0;
+};
+
+}  // namespace zelk

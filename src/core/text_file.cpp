@@ -1,0 +1,111 @@
+#include "core/text_file.h"
+
+#include "core/error_number.h"
+#include "core/fatal_error.h"
+#include "core/location.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr int kCarriageReturn = 0x0D;
+constexpr int kLineFeed = 0x0A;
+constexpr int kEndOfData = 0x1A;  // Ctrl-Z
+constexpr int kEndOfFile = -1;
+
+bool hasWildcard(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+}  // namespace
+
+TextFile::~TextFile() {
+    // A failing close cannot be reported from here: the file is on its way out because of
+    // another error, or its owner is done with it.
+    if (open_) files_.close(handle_);
+}
+
+std::string TextFile::preparedName(std::string_view name) {
+    std::string prepared(name);
+    for (char& c : prepared) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return prepared;
+}
+
+void TextFile::open(std::string_view name) {
+    const std::string prepared = preparedName(name);
+    if (prepared.empty() || hasWildcard(prepared)) {
+        throw FatalError(error::kBadFileName, location::kTextFileBadName);
+    }
+    if (open_) throw FatalError(error::kFileAlreadyOpen, location::kTextFileAlreadyOpen);
+    FileHandle handle = 0;
+    if (const int failure = files_.openForReading(prepared, handle); failure != 0) {
+        throw FatalError(failure, location::kTextFileOpenFailed);
+    }
+    handle_ = handle;
+    open_ = true;
+    block_bytes_ = 0;
+    block_position_ = 0;
+    block_offset_ = 0;
+    readBlock(location::kTextFileOpenFailed);
+}
+
+void TextFile::readBlock(int location) {
+    block_offset_ += block_bytes_;
+    block_position_ = 0;
+    block_bytes_ = 0;
+    std::size_t bytes_read = 0;
+    if (const int failure = files_.read(handle_, block_, bytes_read); failure != 0) {
+        throw FatalError(failure, location);
+    }
+    block_bytes_ = bytes_read;
+}
+
+int TextFile::peekByte(int location) {
+    if (block_position_ == block_bytes_) {
+        readBlock(location);
+        if (block_bytes_ == 0) return kEndOfFile;
+    }
+    return block_[block_position_];
+}
+
+std::string TextFile::readLine() {
+    if (!open_) throw FatalError(error::kFileNotOpen, location::kTextFileReadNotOpen);
+    std::string line;
+    bool ended_by_cr = false;
+    for (;;) {
+        const int byte = peekByte(location::kTextFileReadFailed);
+        if (byte == kEndOfFile || byte == kEndOfData) break;
+        ++block_position_;
+        if (byte == kCarriageReturn) {
+            ended_by_cr = true;
+            if (peekByte(location::kTextFileReadFailed) == kLineFeed) ++block_position_;
+            break;
+        }
+        if (line.size() == kLongestText) {
+            throw FatalError(error::kStringTooLong, location::kTextFileLineTooLong);
+        }
+        line.push_back(static_cast<char>(byte));
+    }
+    if (!ended_by_cr && line.empty()) {
+        throw FatalError(error::kInputPastEnd, location::kTextFilePastEnd);
+    }
+    return line;
+}
+
+bool TextFile::atEnd() {
+    if (!open_) throw FatalError(error::kFileNotOpen, location::kTextFileAtEndNotOpen);
+    const int byte = peekByte(location::kTextFileReadFailed);
+    return byte == kEndOfFile || byte == kEndOfData;
+}
+
+void TextFile::close() {
+    if (!open_) return;
+    open_ = false;
+    if (const int failure = files_.close(handle_); failure != 0) {
+        throw FatalError(failure, location::kTextFileCloseFailed);
+    }
+}
+
+}  // namespace zelk

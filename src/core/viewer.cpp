@@ -1,0 +1,61 @@
+#include "core/viewer.h"
+
+#include <new>
+#include <string>
+
+#include "contents/catalogue.h"
+#include "contents/contents_menu.h"
+#include "core/colour.h"
+#include "core/console.h"
+#include "core/error_number.h"
+#include "core/fatal_error.h"
+#include "core/location.h"
+#include "reader/article_pager.h"
+#include "screens/directory_prompt.h"
+#include "screens/title_animation.h"
+
+namespace zelk {
+
+// The start-up checks of the original (system version, free memory, processor class) are left
+// out: every host this builds on meets all three.
+int Viewer::run() {
+    state_.menu_row = 1.0f;
+    state_.selection = 1.0f;
+    Console console(platform_);
+    try {
+        console.recordStartState();
+        console.open();
+        runScreens(console);
+    } catch (const EndRequest&) {
+        // Closing the window or a terminating signal is the normal end.
+    } catch (const FatalError& failure) {
+        return errorStop(console, failure.errorNumber(), failure.location());
+    } catch (const std::bad_alloc&) {
+        return errorStop(console, error::kOutOfStringSpace, location::kUnknown);
+    }
+    console.restoreStartState();
+    return 0;
+}
+
+void Viewer::runScreens(Console& console) {
+    TitleAnimation(console).run(state_);
+    if (!DirectoryPrompt(console, files_).run(state_)) return;
+    Catalogue(console, files_).load(state_);
+    while (ContentsMenu(console).run(state_) == MenuChoice::OpenArticle) {
+        ArticlePager(console, files_, printer_).run(state_);
+    }
+}
+
+// The report goes on the restored start screen. Its exit status is the error number, so a
+// script that started the viewer can tell a failure from a normal end.
+int Viewer::errorStop(Console& console, int error_number, int location) {
+    console.restoreStartState();
+    console.setColour(colour::kLightGrey);
+    console.endLine();
+    std::string report = "Error " + std::to_string(error_number);
+    if (location != location::kUnknown) report += " at pgm-ctr: " + std::to_string(location);
+    console.write(report);
+    return error_number;
+}
+
+}  // namespace zelk

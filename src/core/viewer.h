@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/file_system.h"
+#include "core/platform.h"
+#include "core/printer.h"
+#include "core/printer_port.h"
+#include "core/viewer_state.h"
+
+namespace zelk {
+
+class Console;
+
+// The spine of the program: runs the screens in their fixed order and makes the normal end or
+// the error stop. The platform, the file system and the printer port come from the host.
+class Viewer {
+  public:
+    Viewer(Platform& platform, FileSystem& files, PrinterPort& printer_port)
+        : platform_(platform), files_(files), printer_(printer_port) {}
+
+    // The process exit status: 0 for the normal end, the error number after an error stop.
+    int run();
+
+    const ViewerState& state() const { return state_; }
+
+  private:
+    void runScreens(Console& console);
+    int errorStop(Console& console, int error_number, int location);
+
+    Platform& platform_;
+    FileSystem& files_;
+    Printer printer_;
+    ViewerState state_;
+};
+
+}  // namespace zelk

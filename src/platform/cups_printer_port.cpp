@@ -1,0 +1,1 @@
+#include "platform/cups_printer_port.h"

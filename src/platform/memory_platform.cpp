@@ -1,0 +1,83 @@
+#include "platform/memory_platform.h"
+
+#include "core/fatal_error.h"
+
+namespace zelk {
+
+void MemoryPlatform::type(KeyPress key) {
+    typed_.push_back(key);
+}
+
+void MemoryPlatform::typeText(std::string_view characters) {
+    for (const char c : characters) type(KeyPress::character(static_cast<std::uint8_t>(c)));
+}
+
+void MemoryPlatform::typeAhead(KeyPress key) {
+    queue_.push_back(key);
+}
+
+void MemoryPlatform::typeAtTick(std::uint64_t tick, KeyPress key) {
+    timed_.push_back({tick, key});
+    releaseTimedKeys();
+}
+
+bool MemoryPlatform::openDisplay() {
+    if (display_fails_) return false;
+    display_open_ = true;
+    return true;
+}
+
+void MemoryPlatform::showFrame(const Framebuffer& frame) {
+    last_frame_ = frame;
+    if (keep_frames_) frames_.push_back(frame);
+}
+
+void MemoryPlatform::restoreStartState() {
+    display_open_ = false;
+    restored_ = true;
+}
+
+void MemoryPlatform::writeStartScreen(std::string_view text, int colour) {
+    start_screen_text_ += text;
+    start_screen_colour_ = colour;
+}
+
+KeyPress MemoryPlatform::takeKey() {
+    if (end_requested_) throw EndRequest();
+    if (queue_.empty() && !typed_.empty() && empty_polls_ >= kPollsBeforeTyping) {
+        queue_.push_back(typed_.front());
+        typed_.pop_front();
+    }
+    if (!queue_.empty()) {
+        const KeyPress key = queue_.front();
+        queue_.pop_front();
+        empty_polls_ = 0;
+        return key;
+    }
+    if (++empty_polls_ > kPollsBeforeGivingUp && typed_.empty()) {
+        if (!timed_.empty()) {
+            // Nothing else will happen: let the clock run on to the next timed key.
+            tick_ = timed_.front().tick;
+            releaseTimedKeys();
+            empty_polls_ = 0;
+            return KeyPress();
+        }
+        throw ScriptExhausted();
+    }
+    return KeyPress();
+}
+
+void MemoryPlatform::waitForTickAfter(std::uint64_t tick) {
+    if (end_requested_) throw EndRequest();
+    if (tick_ == tick) ++tick_;
+    releaseTimedKeys();
+}
+
+void MemoryPlatform::releaseTimedKeys() {
+    while (!timed_.empty() && timed_.front().tick <= tick_) {
+        queue_.push_back(timed_.front().key);
+        timed_.pop_front();
+    }
+}
+
+}  // namespace zelk

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/framebuffer.h"
+#include "core/key_press.h"
+#include "core/platform.h"
+
+namespace zelk {
+
+// Thrown when a program keeps polling after the last scripted key: a test that forgot a key
+// fails instead of hanging.
+class ScriptExhausted : public std::runtime_error {
+  public:
+    ScriptExhausted()
+        : std::runtime_error("the program waits for a key the script does not type") {}
+};
+
+// A platform for tests: keys come from a script, time from a virtual clock that a delay
+// advances at no cost, and every shown frame can be inspected.
+class MemoryPlatform : public Platform {
+  public:
+    // Empty polls in a row after which the program counts as waiting for a key; more than the
+    // menu's key flush, so a typed key is never swallowed by it.
+    static constexpr int kPollsBeforeTyping = 200;
+    static constexpr int kPollsBeforeGivingUp = 200000;
+
+    // Typed once the program waits for a key, the way a person types.
+    void type(KeyPress key);
+    void typeText(std::string_view characters);
+    // Already waiting in the queue, as if typed while the program was busy.
+    void typeAhead(KeyPress key);
+    // Arrives when the virtual clock reaches the tick.
+    void typeAtTick(std::uint64_t tick, KeyPress key);
+    // Asks the program to end at the next poll, as closing the window does.
+    void requestEnd() { end_requested_ = true; }
+
+    void failDisplay() { display_fails_ = true; }
+    void keepFrames() { keep_frames_ = true; }
+
+    bool displayOpen() const { return display_open_; }
+    bool startStateRestored() const { return restored_; }
+    const Framebuffer& lastFrame() const { return last_frame_; }
+    const std::vector<Framebuffer>& frames() const { return frames_; }
+    // What was written on the start screen after the restore, colours left out.
+    const std::string& startScreenText() const { return start_screen_text_; }
+    int startScreenColour() const { return start_screen_colour_; }
+    std::uint64_t ticks() const { return tick_; }
+    std::size_t keysLeft() const { return typed_.size() + timed_.size() + queue_.size(); }
+
+    void recordStartState() override { recorded_ = true; }
+    bool openDisplay() override;
+    void showFrame(const Framebuffer& frame) override;
+    void restoreStartState() override;
+    void writeStartScreen(std::string_view text, int colour) override;
+    KeyPress takeKey() override;
+    std::uint64_t clockTicks() override { return tick_; }
+    void waitForTickAfter(std::uint64_t tick) override;
+
+  private:
+    struct TimedKey {
+        std::uint64_t tick;
+        KeyPress key;
+    };
+    void releaseTimedKeys();
+
+    std::deque<KeyPress> queue_;  // keys the program can take now
+    std::deque<KeyPress> typed_;  // keys waiting for the program to wait
+    std::deque<TimedKey> timed_;
+    int empty_polls_ = 0;
+    std::uint64_t tick_ = 0;
+    bool end_requested_ = false;
+    bool display_fails_ = false;
+    bool display_open_ = false;
+    bool recorded_ = false;
+    bool restored_ = false;
+    bool keep_frames_ = false;
+    Framebuffer last_frame_;
+    std::vector<Framebuffer> frames_;
+    std::string start_screen_text_;
+    int start_screen_colour_ = -1;
+};
+
+}  // namespace zelk

@@ -1,0 +1,1 @@
+#include "screens/directory_prompt.h"

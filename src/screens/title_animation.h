@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/console.h"
+#include "core/viewer_state.h"
+
+namespace zelk {
+
+// The opening screen: the title slides down the screen and waits for Enter.
+class TitleAnimation {
+public:
+    explicit TitleAnimation(Console& console) : console_(console) {}
+    void run(ViewerState& state);
+
+private:
+    Console& console_;
+};
+
+}  // namespace zelk
