@@ -1,5 +1,7 @@
 #include "platform/memory_platform.h"
 
+#include <algorithm>
+
 #include "core/fatal_error.h"
 
 namespace zelk {
@@ -17,7 +19,9 @@ void MemoryPlatform::typeAhead(KeyPress key) {
 }
 
 void MemoryPlatform::typeAtTick(std::uint64_t tick, KeyPress key) {
-    timed_.push_back({tick, key});
+    const auto later = std::find_if(timed_.begin(), timed_.end(),
+                                    [tick](const TimedKey& timed) { return timed.tick > tick; });
+    timed_.insert(later, {tick, key});
     releaseTimedKeys();
 }
 
@@ -54,7 +58,7 @@ KeyPress MemoryPlatform::takeKey() {
         empty_polls_ = 0;
         return key;
     }
-    if (++empty_polls_ > kPollsBeforeGivingUp && typed_.empty()) {
+    if (++empty_polls_ > patience_polls_ && typed_.empty()) {
         if (!timed_.empty()) {
             // Nothing else will happen: let the clock run on to the next timed key.
             tick_ = timed_.front().tick;

@@ -28,7 +28,7 @@ class MemoryPlatform : public Platform {
     // Empty polls in a row after which the program counts as waiting for a key; more than the
     // menu's key flush, so a typed key is never swallowed by it.
     static constexpr int kPollsBeforeTyping = 200;
-    static constexpr int kPollsBeforeGivingUp = 200000;
+    static constexpr int kDefaultPatiencePolls = 200000;
 
     // Typed once the program waits for a key, the way a person types.
     void type(KeyPress key);
@@ -40,6 +40,8 @@ class MemoryPlatform : public Platform {
     // Asks the program to end at the next poll, as closing the window does.
     void requestEnd() { end_requested_ = true; }
 
+    // Empty polls with no key left to type after which the program counts as stuck.
+    void setPatience(int polls) { patience_polls_ = polls; }
     void failDisplay() { display_fails_ = true; }
     void keepFrames() { keep_frames_ = true; }
 
@@ -73,6 +75,7 @@ class MemoryPlatform : public Platform {
     std::deque<KeyPress> typed_;  // keys waiting for the program to wait
     std::deque<TimedKey> timed_;
     int empty_polls_ = 0;
+    int patience_polls_ = kDefaultPatiencePolls;
     std::uint64_t tick_ = 0;
     bool end_requested_ = false;
     bool display_fails_ = false;
