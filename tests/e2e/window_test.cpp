@@ -1,0 +1,184 @@
+// The real program in a real X window, driven with real key presses and read back from
+// screenshots, the way a person would use it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/screen_reader.h"
+#include "x_session.h"
+
+namespace zelk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
+const std::string kSourceDir = ZELK_SOURCE_DIR;
+
+constexpr int kColourTitle = 12;
+constexpr int kColourPrompt = 13;
+constexpr int kColourEntry = 14;
+constexpr int kColourHighlight = 15;
+
+bool titleAtRest(const Framebuffer& frame) {
+    return rowTrimmed(frame, 15) == std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE";
+}
+
+bool promptShown(const Framebuffer& frame) {
+    return rowTrimmed(frame, 12) == std::string(19, ' ') + "ENTER THE PATH TO YOUR ZELK DIRECTORY";
+}
+
+// The menu's quit line, wherever the catalogue puts it.
+int quitLineRow(const Framebuffer& frame) {
+    for (int row = 1; row <= 30; ++row) {
+        if (rowTrimmed(frame, row) == "[Q] - QUIT ZELK VIEWER") return row;
+    }
+    return 0;
+}
+
+// Environment for the viewer: the private X server, no print service of the desktop.
+std::map<std::string, std::string> viewerEnvironment(const XServer& server) {
+    return {{"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!server_.started()) GTEST_SKIP() << "Xvfb could not be started";
+    }
+
+    XServer server_;
+};
+
+TEST(WindowlessTest, WithoutADisplayTheViewerReportsError5AndLeavesTheTerminalAlone) {
+    ChildProcess viewer({kViewer}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, kSourceDir);
+    const auto status = viewer.waitForExit(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 5);
+    EXPECT_EQ(viewer.standardError(), "\nError 5 at pgm-ctr: 101\n");
+}
+
+TEST_F(WindowTest, TitleSlidesToRestAndWaitsForEnter) {
+    ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
+    WindowDriver window(server_, viewer.pid());
+    ASSERT_TRUE(window.found());
+
+    ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
+    const Framebuffer& title = window.lastScreen();
+    EXPECT_GE(window.scale(), 1);
+    EXPECT_EQ(rowColours(title, 15).substr(27, 25), std::string(25, 'D'));
+    // The title rests at (210, 175) in light red, the rest of the screen black.
+    bool title_pixels = false;
+    for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
+        for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
+            const int pixel = title.at(x, y);
+            const bool in_title = x >= 210 && x <= 390 && y >= 175 && y <= 194;
+            const bool in_prompt = y >= 224 && y < 240;
+            if (in_title && pixel == kColourTitle) title_pixels = true;
+            if (!in_title && !in_prompt) {
+                ASSERT_EQ(pixel, 0) << "at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_TRUE(title_pixels);
+
+    window.key("Down");
+    window.key("Escape");
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor(promptShown)) << screenText(window.lastScreen());
+    viewer.signal(SIGTERM);
+    EXPECT_EQ(viewer.waitForExit(5s), 0);
+}
+
+TEST_F(WindowTest, ReadsTheSampleMagazineAndQuitsFromTheMenu) {
+    ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
+    WindowDriver window(server_, viewer.pid());
+    ASSERT_TRUE(window.found());
+    ASSERT_TRUE(window.waitFor(titleAtRest));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor(promptShown));
+
+    window.type("EXAMPLES/Magazine/");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) {
+        return rowTrimmed(f, 14) == "? EXAMPLES/Magazine/";
+    })) << screenText(window.lastScreen());
+    EXPECT_EQ(cellColour(window.lastScreen(), 14, 3), kColourEntry);
+    window.key("Return");
+
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; }))
+        << screenText(window.lastScreen());
+    const int quit_row = quitLineRow(window.lastScreen());
+    EXPECT_EQ(cellColour(window.lastScreen(), 1, 1), kColourHighlight);
+    EXPECT_EQ(cellColour(window.lastScreen(), 2, 1), kColourEntry);
+
+    window.key("Down");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) {
+        return cellColour(f, 2, 1) == kColourHighlight && cellColour(f, 1, 1) == kColourEntry;
+    }));
+    const std::string second_entry = rowTrimmed(window.lastScreen(), 2);
+
+    // Open the second article and page on until the menu is back.
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) == 0; }));
+    EXPECT_EQ(cellColour(window.lastScreen(), 1, 1), kColourHighlight);
+    for (int page = 0; page < 40 && quitLineRow(window.lastScreen()) == 0; ++page) {
+        const Framebuffer before = window.lastScreen();
+        window.key("Return");
+        window.waitFor([&before](const Framebuffer& f) { return !(f == before); }, 3s);
+    }
+    ASSERT_TRUE(
+        window.waitFor([quit_row](const Framebuffer& f) { return quitLineRow(f) == quit_row; }));
+    EXPECT_EQ(rowTrimmed(window.lastScreen(), 2), second_entry);
+    EXPECT_EQ(cellColour(window.lastScreen(), 2, 1), kColourHighlight);
+
+    window.key("q");
+    const auto status = viewer.waitForExit(5s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(viewer.standardError(), "");
+}
+
+TEST_F(WindowTest, AMissingArticleEndsWithError53OnTheTerminal) {
+    const fs::path folder = fs::temp_directory_path() / ("zelk-e2e-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "VIEW.DAT", std::ios::binary) << "1\r\nGONE.TXT   Not on the disk\r\n";
+
+    ChildProcess viewer({kViewer}, viewerEnvironment(server_), folder.string());
+    WindowDriver window(server_, viewer.pid());
+    ASSERT_TRUE(window.found());
+    ASSERT_TRUE(window.waitFor(titleAtRest));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor(promptShown));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) == 2; }));
+    window.key("Return");
+
+    const auto status = viewer.waitForExit(5s);
+    fs::remove_all(folder);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 53);
+    const std::string report = viewer.standardError();
+    EXPECT_EQ(report.rfind("\nError 53 at pgm-ctr: ", 0), 0u) << report;
+}
+
+TEST_F(WindowTest, HangUpAndTerminateSignalsMakeTheNormalEnd) {
+    for (const int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal_number);
+        ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
+        WindowDriver window(server_, viewer.pid());
+        ASSERT_TRUE(window.found());
+        ASSERT_TRUE(window.waitFor(titleAtRest));
+        viewer.signal(signal_number);
+        EXPECT_EQ(viewer.waitForExit(5s), 0);
+        EXPECT_EQ(viewer.standardError(), "");
+    }
+}
+
+}  // namespace
+}  // namespace zelk::testing

@@ -1,0 +1,262 @@
+#include "x_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "core/colour.h"
+
+extern char** environ;
+
+namespace zelk::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string temporaryPath(const std::string& stem) {
+    std::string pattern = "/tmp/zelk-" + stem + "-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd >= 0) ::close(fd);
+    return pattern;
+}
+
+std::uint32_t bigEndian32(const unsigned char* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+int shiftOf(std::uint32_t mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+std::uint8_t paletteIndex(std::uint32_t rgb) {
+    for (std::size_t i = 0; i < kVgaPaletteRgb.size(); ++i) {
+        if (kVgaPaletteRgb[i] == rgb) return static_cast<std::uint8_t>(i);
+    }
+    return 255;
+}
+
+std::string shellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string runCommand(const std::string& display, const std::string& command) {
+    const std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    FILE* pipe = popen(full.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string output;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
+}
+
+XServer::XServer() {
+    std::string fifo = temporaryPath("xvfb-fd");
+    ::unlink(fifo.c_str());
+    if (mkfifo(fifo.c_str(), 0600) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        dup2(fd, 3);
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) return;
+    pid_ = pid;
+    std::ifstream numbers(fifo);
+    std::string number;
+    std::getline(numbers, number);
+    ::unlink(fifo.c_str());
+    if (number.empty()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return;
+    }
+    display_ = ":" + number;
+}
+
+XServer::~XServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::map<std::string, std::string>& env_changes,
+                           const std::string& working_dir) {
+    stderr_path_ = temporaryPath("stderr");
+    std::vector<std::string> env_strings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string item(*entry);
+        const std::string name = item.substr(0, item.find('='));
+        if (env_changes.count(name) == 0) env_strings.push_back(item);
+    }
+    for (const auto& [name, value] : env_changes) {
+        if (!value.empty()) env_strings.push_back(name + "=" + value);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(working_dir.c_str()) != 0) _exit(126);
+        const int err = ::open(stderr_path_.c_str(), O_WRONLY | O_TRUNC);
+        dup2(err, 2);
+        const int null_fd = ::open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        std::vector<char*> args;
+        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& item : env_strings) envp.push_back(item.data());
+        envp.push_back(nullptr);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    pid_ = pid;
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && !status_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    ::unlink(stderr_path_.c_str());
+}
+
+bool ChildProcess::running() {
+    return !waitForExit(0ms).has_value();
+}
+
+std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
+    if (status_) return status_;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            return status_;
+        }
+        std::this_thread::sleep_for(5ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+std::string ChildProcess::standardError() const {
+    std::ifstream in(stderr_path_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ChildProcess::signal(int signal_number) const {
+    kill(pid_, signal_number);
+}
+
+WindowDriver::WindowDriver(const XServer& server, pid_t pid) : display_(server.display()) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::istringstream ids(runCommand(display_, "xdotool search --pid " + std::to_string(pid)));
+        std::string id;
+        while (ids >> id) window_ = id;
+        if (window_.empty()) std::this_thread::sleep_for(20ms);
+    }
+    if (!window_.empty()) runCommand(display_, "xdotool windowfocus --sync " + window_);
+}
+
+void WindowDriver::key(const std::string& name) const {
+    runCommand(display_, "xdotool key --delay 30 " + shellQuote(name));
+}
+
+void WindowDriver::type(const std::string& text) const {
+    runCommand(display_, "xdotool type --delay 30 " + shellQuote(text));
+}
+
+Framebuffer WindowDriver::screenshot() const {
+    const std::string path = temporaryPath("shot");
+    runCommand(display_, "xwd -silent -id " + window_ + " -out " + path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ::unlink(path.c_str());
+    Framebuffer frame;
+    frame.fill(255);
+    if (data.size() < 100) return frame;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    const std::uint32_t header_size = bigEndian32(bytes);
+    const std::uint32_t width = bigEndian32(bytes + 16);
+    const std::uint32_t height = bigEndian32(bytes + 20);
+    const std::uint32_t byte_order = bigEndian32(bytes + 28);
+    const std::uint32_t bits_per_pixel = bigEndian32(bytes + 44);
+    const std::uint32_t bytes_per_line = bigEndian32(bytes + 48);
+    const std::uint32_t masks[3] = {bigEndian32(bytes + 56), bigEndian32(bytes + 60),
+                                    bigEndian32(bytes + 64)};
+    const std::uint32_t colours = bigEndian32(bytes + 76);
+    const std::size_t pixels_at = header_size + colours * 12;
+    if (bits_per_pixel != 32 || data.size() < pixels_at + std::size_t{bytes_per_line} * height)
+        return frame;
+
+    scale_ =
+        static_cast<int>(std::min(width / Framebuffer::kWidthPx, height / Framebuffer::kHeightPx));
+    if (scale_ < 1) return frame;
+    const std::uint32_t left =
+        (width - Framebuffer::kWidthPx * static_cast<std::uint32_t>(scale_)) / 2;
+    const std::uint32_t top =
+        (height - Framebuffer::kHeightPx * static_cast<std::uint32_t>(scale_)) / 2;
+    for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
+        for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
+            const unsigned char* p =
+                bytes + pixels_at +
+                (top + static_cast<std::uint32_t>(y * scale_)) * bytes_per_line +
+                (left + static_cast<std::uint32_t>(x * scale_)) * 4;
+            const std::uint32_t value =
+                byte_order == 0 ? std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                      std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24
+                                : bigEndian32(p);
+            std::uint32_t rgb = 0;
+            for (const std::uint32_t mask : masks) {
+                rgb = rgb << 8 | ((value & mask) >> shiftOf(mask) & 0xFF);
+            }
+            frame.set(x, y, paletteIndex(rgb));
+        }
+    }
+    return frame;
+}
+
+bool WindowDriver::waitFor(const std::function<bool(const Framebuffer&)>& condition,
+                           std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        last_screen_ = screenshot();
+        if (condition(last_screen_)) return true;
+        std::this_thread::sleep_for(30ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+}  // namespace zelk::testing
