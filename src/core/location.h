@@ -31,6 +31,7 @@ inline constexpr int kPrinterCharacter = 301;
 inline constexpr int kPrinterFinishPage = 302;
 
 // screens/, 400-499
+inline constexpr int kTitleSlideTop = 401;
 // catalogue.cpp, 500-599
 inline constexpr int kCatalogueEntryIndex = 501;
 // contents_menu.cpp, 600-699

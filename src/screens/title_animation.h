@@ -7,11 +7,13 @@ namespace zelk {
 
 // The opening screen: the title slides down the screen and waits for Enter.
 class TitleAnimation {
-public:
+  public:
     explicit TitleAnimation(Console& console) : console_(console) {}
     void run(ViewerState& state);
 
-private:
+  private:
+    void waitForEnter();
+
     Console& console_;
 };
 
