@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Measures the viewer beside a minimal SDL2 window program (build/sdl_floor), in one run, under
+# a private Xvfb: time from start to the first frame on screen, peak memory, and processor use
+# over 5 s while the program waits for a key. Prints a Markdown table with the ratios.
+#
+# Usage: scripts/measure-performance.sh [runs]   (after `make build`)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-10}
+build=${BUILD:-build}
+viewer="$build/zelkview"
+floor="$build/sdl_floor"
+[ -x "$viewer" ] && [ -x "$floor" ] || { echo "build first: make build" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkfifo "$work/fd"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/fd" >/dev/null 2>&1 &
+xvfb=$!
+read -r number <"$work/fd"
+export DISPLAY=":$number"
+ticks_per_second=$(getconf CLK_TCK)
+
+now_ms() { date +%s%3N; }
+
+# A frame counts as shown once the window's pixels are no longer all black.
+shown() {
+    xwd -silent -id "$1" 2>/dev/null | tail -c +8000 | tr -d '\000' | head -c 1 | grep -q .
+}
+
+# Prints: milliseconds to first frame, peak kB, processor % over 5 s of waiting.
+measure() {
+    local program=$1 started window pid first peak before after
+    started=$(now_ms)
+    (cd examples/magazine && exec "../../$program") 2>/dev/null &
+    pid=$!
+    window=""
+    until [ -n "$window" ]; do window=$(xdotool search --pid "$pid" 2>/dev/null | tail -n 1 || true); done
+    until shown "$window"; do :; done
+    first=$(( $(now_ms) - started ))
+    sleep 3  # the title slide is over by then: the viewer waits for a key like the floor does
+    before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    sleep 5
+    after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    echo "$first $peak $(awk -v t="$((after - before))" -v hz="$ticks_per_second" 'BEGIN {printf "%.2f", 100 * t / hz / 5}')"
+}
+
+sum() { awk '{for (i = 1; i <= NF; i++) s[i] += $i} END {printf "%.1f %.0f %.2f", s[1]/NR, s[2]/NR, s[3]/NR}'; }
+
+: >"$work/viewer"; : >"$work/floor"
+for _ in $(seq "$runs"); do
+    measure "$floor" >>"$work/floor"
+    measure "$viewer" >>"$work/viewer"
+done
+read -r f_ms f_kb f_cpu < <(sum <"$work/floor")
+read -r v_ms v_kb v_cpu < <(sum <"$work/viewer")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+
+echo "| figure (mean of $runs runs) | sdl_floor | zelkview | ratio |"
+echo "|---|---|---|---|"
+echo "| start to first frame, ms | $f_ms | $v_ms | $(ratio "$v_ms" "$f_ms") |"
+echo "| peak memory (VmHWM), kB | $f_kb | $v_kb | $(ratio "$v_kb" "$f_kb") |"
+echo "| processor while waiting, % of one core | $f_cpu | $v_cpu | - |"

@@ -1,0 +1,19 @@
+// The floor the viewer's start-up is measured against: the least an SDL2 program does to show
+// a 1280x960 window (one frame, drawn without OpenGL), then wait for a key.
+#include <SDL.h>
+
+int main() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960, 0);
+    if (window == nullptr) return 1;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xAA, 0x00, 0x00));
+    SDL_UpdateWindowSurface(window);
+    SDL_Event event;
+    while (SDL_WaitEvent(&event)) {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT) break;
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
