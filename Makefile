@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 
-.PHONY: run test deps build sanitize fuzz format-check bench clean
+.PHONY: run test deps build sanitize fuzz format-check bench pictures zip measure clean
 
 run: build
 	cd examples/magazine && ../../$(BUILD)/zelkview
@@ -23,6 +23,23 @@ build: deps
 
 bench: build
 	$(BUILD)/zelk_bench
+
+# The whole test suite once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON -DZELK_BENCHMARKS=OFF \
+		$(CMAKE_FLAGS) >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS (default 60), all at once.
+fuzz: deps
+	scripts/fuzz.sh
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+measure: build
+	scripts/measure-performance.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -44,7 +44,10 @@ int quitLineRow(const Framebuffer& frame) {
 
 // Environment for the viewer: the private X server, no print service of the desktop.
 std::map<std::string, std::string> viewerEnvironment(const XServer& server) {
-    return {{"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+    return {{"DISPLAY", server.display()},
+            {"WAYLAND_DISPLAY", ""},
+            {"SDL_VIDEODRIVER", ""},
+            {"LSAN_OPTIONS", "suppressions=" + kSourceDir + "/tests/e2e/lsan.supp"}};
 }
 
 class WindowTest : public ::testing::Test {
