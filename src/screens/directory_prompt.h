@@ -5,6 +5,7 @@
 
 #include "core/console.h"
 #include "core/file_system.h"
+#include "core/key_press.h"
 #include "core/viewer_state.h"
 
 namespace zelk {
@@ -12,7 +13,7 @@ namespace zelk {
 // Asks for the magazine directory and checks that the catalogue is there; shows the repair
 // screen when it is not.
 class DirectoryPrompt {
-public:
+  public:
     DirectoryPrompt(Console& console, FileSystem& files) : console_(console), files_(files) {}
 
     // True when the catalogue was found in the typed directory.
@@ -22,7 +23,11 @@ public:
     // The directory taken from a typed line by the field rule.
     static std::string directoryField(std::string_view typed_line);
 
-private:
+  private:
+    KeyPress waitForKey();
+    void eraseLast(std::string& line);
+    void showRepairScreen();
+
     Console& console_;
     FileSystem& files_;
 };
