@@ -1,0 +1,63 @@
+// The start-up screens inside the whole viewer: from the title to the normal end that the
+// repair screen leads to, or on to the catalogue.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/key_press.h"
+#include "core/viewer.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_platform.h"
+#include "platform/memory_printer_port.h"
+#include "support/screen_reader.h"
+
+namespace zelk {
+namespace {
+
+KeyPress enter() {
+    return KeyPress::character(key::kEnter);
+}
+
+TEST(StartUpFlowTest, RepairScreenEndsTheProgramNormallyOnEnter) {
+    MemoryPlatform platform;
+    MemoryFileSystem files;
+    files.addFile("D:\\MAG\\VIEW.DAT", "0\r\n");
+    MemoryPrinterPort printer;
+    platform.type(enter());        // the title
+    platform.typeText("D:\\MAG");  // no final separator: D:\MAGVIEW.DAT is not there
+    platform.type(enter());
+    platform.type(KeyPress::character(key::kSmallQ));  // ignored by the repair screen
+    platform.type(enter());
+
+    const int exit_status = Viewer(platform, files, printer).run();
+
+    EXPECT_EQ(exit_status, 0);
+    EXPECT_TRUE(platform.startStateRestored());
+    EXPECT_EQ(platform.startScreenText(), "") << "the normal end writes no report";
+    EXPECT_EQ(platform.keysLeft(), 0u);
+    EXPECT_EQ(testing::rowTrimmed(platform.lastFrame(), 14),
+              std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE");
+    EXPECT_EQ(platform.ticks(), 36u) << "one tick on top, 35 slide steps";
+    EXPECT_EQ(files.opensSoFar(), 0) << "the catalogue is not read";
+}
+
+TEST(StartUpFlowTest, FoundCatalogueLeadsToTheCatalogueLoad) {
+    MemoryPlatform platform;
+    MemoryFileSystem files;
+    files.addFile("D:\\MAG\\VIEW.DAT", "0\r\n");
+    MemoryPrinterPort printer;
+    platform.type(enter());
+    platform.typeText("d:\\mag\\");
+    platform.type(enter());
+    platform.type(KeyPress::character(key::kSmallQ));  // leaves the menu
+
+    const int exit_status = Viewer(platform, files, printer).run();
+
+    EXPECT_EQ(exit_status, 0);
+    EXPECT_EQ(platform.startScreenText(), "");
+    EXPECT_EQ(files.opensSoFar(), 1) << "the catalogue was opened from the typed directory";
+    EXPECT_EQ(platform.keysLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace zelk
