@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libcups2-dev libpng-dev unifont
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils
-    cups cups-client cups-daemon
+    cups cups-client cups-daemon zip
     clang-14 libclang-rt-14-dev
 )
 
