@@ -14,6 +14,9 @@ inline constexpr int kConsoleCaptureCorner = 103;
 inline constexpr int kConsoleCaptureCapacity = 104;
 inline constexpr int kConsoleXorBlock = 105;
 inline constexpr int kConsoleDelay = 106;
+// screen_block.cpp shares the console's range
+inline constexpr int kScreenBlockStore = 107;
+inline constexpr int kScreenBlockLoad = 108;
 
 // text_file.cpp, 200-299
 inline constexpr int kTextFileBadName = 201;

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "core/error_number.h"
+#include "core/fatal_error.h"
+#include "core/location.h"
+
 namespace zelk {
 
 namespace {
@@ -25,6 +29,11 @@ void setByte(std::span<std::int16_t> words, std::size_t offset, std::uint8_t val
     words[offset / 2] = static_cast<std::int16_t>(word);
 }
 
+// Words needed to hold a stored form of this many bytes; an odd last byte takes a whole word.
+std::size_t wordsFor(std::size_t bytes) {
+    return (bytes + 1) / 2;
+}
+
 }  // namespace
 
 ScreenBlock::ScreenBlock(int width_px, int height_px, std::vector<std::uint8_t> colours)
@@ -35,6 +44,10 @@ std::size_t ScreenBlock::storedSizeBytes(int width_px, int height_px) {
 }
 
 void ScreenBlock::store(std::span<std::int16_t> words) const {
+    // A buffer that is too small is the same failure as a capture beyond the capacity.
+    if (words.size() < wordsFor(storedSizeBytes())) {
+        throw FatalError(error::kIllegalFunctionCall, location::kScreenBlockStore);
+    }
     words[0] = static_cast<std::int16_t>(width_px_);
     words[1] = static_cast<std::int16_t>(height_px_);
     const std::size_t row_bytes = planeRowBytes(width_px_);
@@ -54,8 +67,16 @@ void ScreenBlock::store(std::span<std::int16_t> words) const {
 }
 
 ScreenBlock ScreenBlock::load(std::span<const std::int16_t> words) {
+    // The size words come from the buffer itself: a buffer that does not hold the block they
+    // announce must not be read past its end.
+    if (words.size() < wordsFor(kHeaderBytes)) {
+        throw FatalError(error::kIllegalFunctionCall, location::kScreenBlockLoad);
+    }
     const int width_px = static_cast<std::uint16_t>(words[0]);
     const int height_px = static_cast<std::uint16_t>(words[1]);
+    if (words.size() < wordsFor(storedSizeBytes(width_px, height_px))) {
+        throw FatalError(error::kIllegalFunctionCall, location::kScreenBlockLoad);
+    }
     const std::size_t row_bytes = planeRowBytes(width_px);
     std::vector<std::uint8_t> colours(static_cast<std::size_t>(width_px) *
                                       static_cast<std::size_t>(height_px));

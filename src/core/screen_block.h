@@ -26,8 +26,10 @@ class ScreenBlock {
     static std::size_t storedSizeBytes(int width_px, int height_px);
     std::size_t storedSizeBytes() const { return storedSizeBytes(width_px_, height_px_); }
 
-    // Writes the stored form into words; the caller has checked that it fits.
+    // Writes the stored form into words; error 5 when they cannot hold it. Bytes of the last
+    // word past the stored form are left as they were.
     void store(std::span<std::int16_t> words) const;
+    // Reads a stored form back; error 5 when the words hold less than their sizes announce.
     static ScreenBlock load(std::span<const std::int16_t> words);
 
   private:

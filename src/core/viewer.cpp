@@ -1,7 +1,9 @@
 #include "core/viewer.h"
 
+#include <array>
+#include <cstdio>
 #include <new>
-#include <string>
+#include <string_view>
 
 #include "contents/catalogue.h"
 #include "contents/contents_menu.h"
@@ -15,6 +17,13 @@
 #include "screens/title_animation.h"
 
 namespace zelk {
+
+namespace {
+
+// "Error", two numbers of up to 11 characters each and " at pgm-ctr:", with room to spare.
+constexpr std::size_t kReportCapacity = 64;
+
+}  // namespace
 
 // The start-up checks of the original (system version, free memory, processor class) are left
 // out: every host this builds on meets all three.
@@ -52,9 +61,13 @@ int Viewer::errorStop(Console& console, int error_number, int location) {
     console.restoreStartState();
     console.setColour(colour::kLightGrey);
     console.endLine();
-    std::string report = "Error " + std::to_string(error_number);
-    if (location != location::kUnknown) report += " at pgm-ctr: " + std::to_string(location);
-    console.write(report);
+    // Built without the heap: the stop may be reporting that memory ran out.
+    std::array<char, kReportCapacity> report{};
+    const int length = location == location::kUnknown
+                           ? std::snprintf(report.data(), report.size(), "Error %d", error_number)
+                           : std::snprintf(report.data(), report.size(), "Error %d at pgm-ctr: %d",
+                                           error_number, location);
+    console.write(std::string_view(report.data(), static_cast<std::size_t>(length)));
     return error_number;
 }
 

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/cp437.h"
+#include "core/font.h"
+
+namespace zelk {
+namespace {
+
+// The host's own code page 437 converter, as an independent reading of the printable codes.
+char32_t iconvCp437(std::uint8_t code) {
+    const iconv_t converter = iconv_open("UTF-32LE", "CP437");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
+    char in[1] = {static_cast<char>(code)};
+    unsigned char out[4] = {};
+    char* in_ptr = in;
+    char* out_ptr = reinterpret_cast<char*>(out);
+    std::size_t in_left = 1;
+    std::size_t out_left = sizeof out;
+    const std::size_t result = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
+    iconv_close(converter);
+    if (result == static_cast<std::size_t>(-1) || out_left != 0) return 0;
+    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+}
+
+TEST(Cp437, PrintableCodesAgreeWithTheHostConverter) {
+    for (int code = 0x20; code <= 0xFF; ++code) {
+        if (code == 0x7F) continue;  // the house: a control code to iconv
+        SCOPED_TRACE(code);
+        EXPECT_EQ(cp437ToUnicode(static_cast<std::uint8_t>(code)),
+                  iconvCp437(static_cast<std::uint8_t>(code)));
+    }
+}
+
+TEST(Cp437, ControlCodesArePcSymbolsAndEveryCodeRoundTrips) {
+    EXPECT_EQ(cp437ToUnicode(0x00), U'\0');
+    EXPECT_EQ(cp437ToUnicode(0x01), U'\u263A');  // smiling face
+    EXPECT_EQ(cp437ToUnicode(0x09), U'\u25CB');  // the tab byte's circle
+    EXPECT_EQ(cp437ToUnicode(0x1F), U'\u25BC');
+    EXPECT_EQ(cp437ToUnicode(0x7F), U'\u2302');  // house
+    std::set<char32_t> seen;
+    for (int code = 1; code <= 0xFF; ++code) {
+        SCOPED_TRACE(code);
+        const char32_t character = cp437ToUnicode(static_cast<std::uint8_t>(code));
+        EXPECT_GE(character, U' ');
+        EXPECT_TRUE(seen.insert(character).second) << "two codes for one character";
+        EXPECT_EQ(unicodeToCp437(character), code);
+    }
+    EXPECT_EQ(unicodeToCp437(U'\0'), std::nullopt);
+    EXPECT_EQ(unicodeToCp437(U'\u20AC'), std::nullopt);  // the euro sign has no code
+}
+
+bool blank(const Glyph& glyph) {
+    for (const auto bits : glyph) {
+        if (bits != 0) return false;
+    }
+    return true;
+}
+
+TEST(Font, OnlyTheBlankCodesAreBlank) {
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const bool should_be_blank = code == 0 || code == 0x20 || code == 0xFF;
+        EXPECT_EQ(blank(fontGlyphs()[static_cast<std::size_t>(code)]), should_be_blank);
+    }
+}
+
+// The table built at compile time must hold exactly the font's pictures, row by row.
+TEST(Font, GlyphsAreUnifontsForTheirCharacters) {
+    std::ifstream hex("/usr/share/unifont/unifont.hex");
+    ASSERT_TRUE(hex) << "GNU Unifont (Debian package unifont) is needed to build and test";
+    std::map<char32_t, std::string> pictures;
+    std::string line;
+    while (std::getline(hex, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        pictures[static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16))] =
+            line.substr(colon + 1);
+    }
+    for (int code = 1; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const auto picture = pictures.find(cp437ToUnicode(static_cast<std::uint8_t>(code)));
+        ASSERT_NE(picture, pictures.end());
+        ASSERT_EQ(picture->second.size(), 32u);
+        const Glyph& glyph = fontGlyphs()[static_cast<std::size_t>(code)];
+        for (std::size_t row = 0; row < glyph.size(); ++row) {
+            EXPECT_EQ(glyph[row], std::stoul(picture->second.substr(row * 2, 2), nullptr, 16));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelk
