@@ -39,5 +39,9 @@ inline constexpr int kTitleSlideTop = 401;
 inline constexpr int kCatalogueEntryIndex = 501;
 // contents_menu.cpp, 600-699
 // article_pager.cpp, 700-799
+inline constexpr int kPagerSelection = 701;
+inline constexpr int kPagerEntry = 702;
+inline constexpr int kPagerPageLine = 703;
+inline constexpr int kPagerLineCount = 704;
 // viewer.cpp, 800-899
 }  // namespace zelk::location

@@ -1,23 +1,42 @@
 #pragma once
 
+#include <string>
+
 #include "core/console.h"
 #include "core/file_system.h"
 #include "core/printer.h"
+#include "core/text_file.h"
 #include "core/viewer_state.h"
 
 namespace zelk {
 
 // Shows the selected article a page at a time and prints the page on screen.
+//
+// A page holds at most 24 lines and never more than the screen shows without scrolling: a line
+// that would scroll the page opens the next one, and a line too long for an empty screen is
+// shown a screenful per page. So every line is seen before it leaves the screen, and printing
+// sends exactly what the page shows.
 class ArticlePager {
-public:
+  public:
     ArticlePager(Console& console, FileSystem& files, Printer& printer)
         : console_(console), files_(files), printer_(printer) {}
     void run(ViewerState& state);
 
-private:
+  private:
+    enum class PageEnd { kFull, kLast };
+
+    std::string articleName(const ViewerState& state) const;
+    PageEnd showPage(ViewerState& state, TextFile& article);
+    void waitForEnter(ViewerState& state);
+    void printPage(ViewerState& state);
+
     Console& console_;
     FileSystem& files_;
     Printer& printer_;
+    // A line read from the file but not yet shown in full: it did not fit the page it was read
+    // for, or only a screenful of it did.
+    std::string held_line_;
+    bool line_held_ = false;
 };
 
 }  // namespace zelk
