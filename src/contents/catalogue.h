@@ -13,14 +13,14 @@ inline constexpr std::string_view kCatalogueFileName = "VIEW.DAT";
 
 // Loads the catalogue: the count line, then that many entry lines.
 class Catalogue {
-public:
+  public:
     Catalogue(Console& console, FileSystem& files) : console_(console), files_(files) {}
     void load(ViewerState& state);
 
     // The number a count line starts with; never an error, 0 when there is none.
     static float numberValue(std::string_view text);
 
-private:
+  private:
     Console& console_;
     FileSystem& files_;
 };

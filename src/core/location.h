@@ -38,6 +38,7 @@ inline constexpr int kTitleSlideTop = 401;
 // catalogue.cpp, 500-599
 inline constexpr int kCatalogueEntryIndex = 501;
 // contents_menu.cpp, 600-699
+inline constexpr int kContentsMenuEntry = 601;
 // article_pager.cpp, 700-799
 inline constexpr int kPagerSelection = 701;
 inline constexpr int kPagerEntry = 702;
