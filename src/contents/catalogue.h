@@ -17,7 +17,8 @@ class Catalogue {
     Catalogue(Console& console, FileSystem& files) : console_(console), files_(files) {}
     void load(ViewerState& state);
 
-    // The number a count line starts with; never an error, 0 when there is none.
+    // The number a count line starts with, in single precision; never an error: 0 when there
+    // is none, infinite when it is too large to hold.
     static float numberValue(std::string_view text);
 
   private:

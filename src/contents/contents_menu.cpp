@@ -49,7 +49,8 @@ MenuChoice ContentsMenu::run(ViewerState& state) {
             if (key.lastCode() == scan::kDown) down(state);
             if (key.lastCode() == scan::kUp) up(state);
         }
-        // An extended key's first code is 0, so Page Down (scan code 81) is no Q.
+        // An extended key's first code is 0, so Page Down (scan code 81) is no Q. An empty
+        // catalogue has no article to open.
         const int code = key.firstCode();
         if (code == key::kEnter && entries_ > 0) return MenuChoice::OpenArticle;
         if (code == key::kCapitalQ || code == key::kSmallQ) return MenuChoice::Quit;
