@@ -1,1 +1,145 @@
 #include "platform/cups_printer_port.h"
+
+#include <cups/cups.h>
+
+#include <array>
+#include <cerrno>
+
+namespace zelk {
+
+namespace {
+
+constexpr char kJobTitle[] = "ZELK Viewer page";
+constexpr int kMillisecondsPerSecond = 1000;
+constexpr int kBlockingConnection = 1;
+constexpr int kLastDocument = 1;
+
+// A state reason comes with its severity appended; the fault is the same at every severity.
+constexpr std::array<std::string_view, 3> kSeveritySuffixes = {"-error", "-warning", "-report"};
+
+struct ReasonStatus {
+    std::string_view keyword;
+    std::uint8_t status;
+};
+
+constexpr std::array<ReasonStatus, 5> kReasonStatuses = {{
+    {"media-empty", printer_status::kOutOfPaper},
+    {"media-needed", printer_status::kOutOfPaper},
+    {"media-jam", printer_status::kIoError},
+    {"offline", printer_status::kIoError},
+    {"timed-out", printer_status::kTimeOut},
+}};
+
+std::string_view withoutSeverity(std::string_view reason) {
+    for (const std::string_view suffix : kSeveritySuffixes) {
+        if (reason.size() > suffix.size() && reason.ends_with(suffix)) {
+            return reason.substr(0, reason.size() - suffix.size());
+        }
+    }
+    return reason;
+}
+
+std::uint8_t reasonStatus(std::string_view reason) {
+    const std::string_view keyword = withoutSeverity(reason);
+    for (const ReasonStatus& entry : kReasonStatuses) {
+        if (entry.keyword == keyword) return entry.status;
+    }
+    return printer_status::kReady;
+}
+
+std::string_view optionValue(const cups_dest_t& dest, const char* name) {
+    const char* value = cupsGetOption(name, dest.num_options, dest.options);
+    return value ? std::string_view(value) : std::string_view();
+}
+
+// A request that fails because the service stopped answering is a time-out, as a PC reports a
+// printer that does not answer; any other refusal is the printer's fault.
+std::uint8_t failureStatus(http_t* http) {
+    return httpError(http) == ETIMEDOUT ? printer_status::kTimeOut : printer_status::kIoError;
+}
+
+}  // namespace
+
+struct CupsPrinterPort::Session {
+    http_t* http = nullptr;
+    std::string destination;
+
+    ~Session() {
+        if (http) httpClose(http);
+    }
+};
+
+CupsPrinterPort::CupsPrinterPort() = default;
+CupsPrinterPort::~CupsPrinterPort() = default;
+
+std::uint8_t CupsPrinterPort::destinationStatus(std::string_view state, std::string_view accepting,
+                                                std::string_view reasons) {
+    std::uint8_t status = printer_status::kReady;
+    if (state == std::to_string(IPP_PSTATE_STOPPED)) status |= printer_status::kIoError;
+    if (accepting == "false") status |= printer_status::kIoError;
+    while (!reasons.empty()) {
+        const std::size_t comma = reasons.find(',');
+        status |= reasonStatus(reasons.substr(0, comma));
+        reasons = comma == std::string_view::npos ? std::string_view() : reasons.substr(comma + 1);
+    }
+    return status;
+}
+
+std::uint8_t CupsPrinterPort::sendByte(std::uint8_t byte) {
+    if (!session_) {
+        const std::uint8_t status = startPage();
+        if (status != printer_status::kReady) return status;
+    }
+    page_.push_back(static_cast<char>(byte));
+    return printer_status::kReady;
+}
+
+std::uint8_t CupsPrinterPort::startPage() {
+    auto session = std::make_unique<Session>();
+    session->http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                     kBlockingConnection, kTimeOutSeconds * kMillisecondsPerSecond, nullptr);
+    if (!session->http) return printer_status::kTimeOut;
+    httpSetTimeout(session->http, kTimeOutSeconds, nullptr, nullptr);
+
+    // With no name this is the user's default: PRINTER, LPDEST and lpoptions first, then the
+    // service's own default.
+    cups_dest_t* dest = cupsGetNamedDest(session->http, nullptr, nullptr);
+    if (!dest) return printer_status::kTimeOut;
+    session->destination = dest->name;
+    const std::uint8_t status = destinationStatus(optionValue(*dest, "printer-state"),
+                                                  optionValue(*dest, "printer-is-accepting-jobs"),
+                                                  optionValue(*dest, "printer-state-reasons"));
+    cupsFreeDests(1, dest);
+    if (status != printer_status::kReady) return status;
+
+    session_ = std::move(session);
+    page_.clear();
+    return printer_status::kReady;
+}
+
+std::uint8_t CupsPrinterPort::finishJob() {
+    if (!session_) return printer_status::kReady;  // nothing was printed on this page
+    const std::unique_ptr<Session> session = std::move(session_);
+    const std::string page = std::move(page_);
+    page_.clear();
+
+    http_t* http = session->http;
+    const char* destination = session->destination.c_str();
+    const int job = cupsCreateJob(http, destination, kJobTitle, 0, nullptr);
+    if (job == 0) return failureStatus(http);
+    if (cupsStartDocument(http, destination, job, kJobTitle, CUPS_FORMAT_RAW, kLastDocument) !=
+            HTTP_STATUS_CONTINUE ||
+        cupsWriteRequestData(http, page.data(), page.size()) != HTTP_STATUS_CONTINUE) {
+        const std::uint8_t status = failureStatus(http);
+        // Best effort: a job left without its page would otherwise wait in the queue.
+        cupsCancelJob2(http, destination, job, 0);
+        return status;
+    }
+    if (cupsFinishDocument(http, destination) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+        return failureStatus(http);
+    }
+    return printer_status::kReady;
+}
+
+}  // namespace zelk

@@ -1,11 +1,48 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "core/printer_port.h"
 
 namespace zelk {
 
 // The first parallel printer on this host: the user's default destination of the print
 // service, one raw job per printed page.
-class CupsPrinterPort;
+//
+// A PC printer takes one byte at a time, while a print service takes whole jobs. Sending each
+// line (or byte) as a job of its own would scatter a page over many jobs, and a page that a
+// fault cuts short would come out half printed; so the port collects the bytes of a page and
+// hands them over as one job when the page is finished. The destination is asked for its
+// state at the first byte of a page, so nothing is collected for a printer that is not ready.
+class CupsPrinterPort : public PrinterPort {
+  public:
+    // Connecting, and every request, give up after this long: an unreachable or hung print
+    // service is a time-out, never a hang.
+    static constexpr int kTimeOutSeconds = 3;
+
+    CupsPrinterPort();
+    ~CupsPrinterPort() override;
+    CupsPrinterPort(const CupsPrinterPort&) = delete;
+    CupsPrinterPort& operator=(const CupsPrinterPort&) = delete;
+
+    std::uint8_t sendByte(std::uint8_t byte) override;
+    std::uint8_t finishJob() override;
+
+    // The status bits a destination's attributes stand for (printer-state as its number,
+    // printer-is-accepting-jobs, printer-state-reasons as a comma-separated list).
+    static std::uint8_t destinationStatus(std::string_view state, std::string_view accepting,
+                                          std::string_view reasons);
+
+  private:
+    struct Session;
+
+    std::uint8_t startPage();
+
+    std::unique_ptr<Session> session_;  // open from the first byte of a page to its end
+    std::string page_;
+};
 
 }  // namespace zelk
