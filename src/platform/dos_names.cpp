@@ -203,9 +203,14 @@ HostPath hostPathForOpening(std::string_view name) {
         const bool last = i + 1 == count && !dos_path.names_directory;
         std::string host_name = component;
         if (!isDotOrDotDot(component)) {
-            host_name = resolveComponent(directory, component,
-                                         last ? Wanted::kAnyEntry : Wanted::kDirectory)
-                            .value_or(component);
+            // A folder that is not one still resolves, so that the host reports a file on
+            // the way rather than a missing folder.
+            auto resolved = last ? resolveComponent(directory, component, Wanted::kAnyEntry)
+                                 : resolveComponent(directory, component, Wanted::kDirectory);
+            if (!resolved && !last) {
+                resolved = resolveComponent(directory, component, Wanted::kAnyEntry);
+            }
+            host_name = resolved.value_or(component);
         }
         parent = directory;
         directory = joinHostPath(directory, host_name);

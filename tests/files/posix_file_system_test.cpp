@@ -1,0 +1,339 @@
+#include "platform/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/error_number.h"
+#include "temp_folder.h"
+
+namespace zelk {
+namespace {
+
+constexpr unsigned kHangLimit_seconds = 30;
+
+// What a case puts into its folder before it asks for a name.
+struct Setup {
+    enum class Kind { kFile, kFolder, kFifo, kLink } kind;
+    std::string path;
+    std::string content;  // a link's target
+};
+
+Setup file(std::string path, std::string content) {
+    return {Setup::Kind::kFile, std::move(path), std::move(content)};
+}
+Setup folder(std::string path) {
+    return {Setup::Kind::kFolder, std::move(path), {}};
+}
+Setup fifo(std::string path) {
+    return {Setup::Kind::kFifo, std::move(path), {}};
+}
+Setup link(std::string path, std::string target) {
+    return {Setup::Kind::kLink, std::move(path), std::move(target)};
+}
+
+void build(const testing::TempFolder& temp, const std::vector<Setup>& setup) {
+    for (const Setup& item : setup) {
+        switch (item.kind) {
+            case Setup::Kind::kFile:
+                temp.writeFile(item.path, item.content);
+                break;
+            case Setup::Kind::kFolder:
+                temp.makeFolder(item.path);
+                break;
+            case Setup::Kind::kFifo:
+                temp.makeFifo(item.path);
+                break;
+            case Setup::Kind::kLink:
+                temp.makeLink(item.path, item.content);
+                break;
+        }
+    }
+}
+
+// "{T}" stands for the temporary folder.
+std::string withFolder(std::string name, const std::string& folder) {
+    for (auto at = name.find("{T}"); at != std::string::npos; at = name.find("{T}")) {
+        name.replace(at, 3, folder);
+    }
+    return name;
+}
+
+std::string readAll(PosixFileSystem& files, FileHandle handle) {
+    std::string bytes;
+    std::uint8_t block[100];
+    std::size_t got = 0;
+    while (files.read(handle, block, got) == 0 && got > 0) bytes.append(block, block + got);
+    return bytes;
+}
+
+struct NameCase {
+    const char* label;
+    std::vector<Setup> setup;
+    std::string name;
+    std::string found;  // what the search answers
+    int open_error;
+    std::string content = {};  // of the file opened
+};
+
+TEST(PosixFileSystem, DosNamesFindAndOpenTheFileDosWouldHave) {
+    const std::string nul_inside("{T}/VIEW.DAT\0X", 14);
+    std::string too_deep = "{T}";
+    for (int i = 0; i < 2100; ++i) too_deep += "/a";
+    const std::vector<NameCase> cases = {
+        {"lower-case file", {file("view.dat", "lower")}, "{T}/VIEW.DAT", "view.dat", 0, "lower"},
+        {"exact match preferred",
+         {file("view.dat", "lower"), file("VIEW.DAT", "upper")},
+         "{T}/VIEW.DAT",
+         "VIEW.DAT",
+         0,
+         "upper"},
+        {"exact lower-case match preferred",
+         {file("view.dat", "lower"), file("VIEW.DAT", "upper")},
+         "{T}/view.dat",
+         "view.dat",
+         0,
+         "lower"},
+        {"first case variant in byte order",
+         {file("view.dat", "1"), file("vIEW.DAT", "2"), file("View.Dat", "3")},
+         "{T}/VIEW.DAT",
+         "View.Dat",
+         0,
+         "3"},
+        {"trailing blanks", {file("art1.txt", "art")}, "{T}/ART1.TXT   ", "art1.txt", 0, "art"},
+        {"catalogue entry with a title",
+         {file("art1.txt", "art")},
+         "{T}/ART1.TXT   Editorial",
+         "art1.txt",
+         0,
+         "art"},
+        {"blank after the name", {file("a.txt", "a")}, "{T}/A.TXT INTRO", "a.txt", 0, "a"},
+        {"trimmed before cut at the blank",
+         {file("ab c", "trimmed"), file("ab", "cut")},
+         "{T}/AB C  ",
+         "ab c",
+         0,
+         "trimmed"},
+        {"cut to 8.3",
+         {file("article1.txt", "8.3")},
+         "{T}/ARTICLE12.TXTX",
+         "article1.txt",
+         0,
+         "8.3"},
+        {"backslashes, folder in another case",
+         {file("mag/view.dat", "m")},
+         "{T}\\MAG\\VIEW.DAT",
+         "view.dat",
+         0,
+         "m"},
+        {"a folder wins over a file of its name",
+         {file("MAG", "not a folder"), file("mag/view.dat", "m")},
+         "{T}/MAG\\VIEW.DAT",
+         "view.dat",
+         0,
+         "m"},
+        {"folder with a blank",
+         {file("My Mags/view.dat", "mine")},
+         "{T}/My Mags/VIEW.DAT",
+         "view.dat",
+         0,
+         "mine"},
+        {"folder with a blank, upper case",
+         {file("My Mags/view.dat", "mine")},
+         "{T}\\MY MAGS\\VIEW.DAT",
+         "view.dat",
+         0,
+         "mine"},
+        {"dot and dot-dot",
+         {file("mag/view.dat", "m")},
+         "{T}\\MAG\\..\\MAG\\.\\VIEW.DAT",
+         "view.dat",
+         0,
+         "m"},
+        {"missing folder on the way",
+         {file("view.dat", "")},
+         "{T}\\NOPE\\VIEW.DAT",
+         "",
+         error::kPathNotFound},
+        {"a file on the way", {file("mag", "")}, "{T}\\MAG\\VIEW.DAT", "", error::kPathNotFound},
+        {"missing file", {file("view.dat", "")}, "{T}/ART1.TXT", "", error::kFileNotFound},
+        {"dot-file: not searched, but opened",
+         {file(".view.dat", "hidden")},
+         "{T}/.VIEW.DAT",
+         "",
+         0,
+         "hidden"},
+        {"folder named VIEW.DAT", {folder("VIEW.DAT")}, "{T}/VIEW.DAT", "", error::kAccessDenied},
+        {"name ending in a separator", {folder("mag")}, "{T}/MAG\\", "", error::kAccessDenied},
+        {"file named with a separator after it",
+         {file("mag", "")},
+         "{T}/MAG\\",
+         "",
+         error::kPathNotFound},
+        {"FIFO, without blocking", {fifo("pipe.txt")}, "{T}/PIPE.TXT", "", error::kAccessDenied},
+        {"device", {}, "\\dev\\NULL", "", error::kAccessDenied},
+        {"link to a file",
+         {file("real.txt", "real"), link("view.dat", "real.txt")},
+         "{T}/VIEW.DAT",
+         "view.dat",
+         0,
+         "real"},
+        {"link loop", {link("view.dat", "view.dat")}, "{T}/VIEW.DAT", "", error::kPathNotFound},
+        {"drive letter", {file("view.dat", "")}, "D:{T}\\VIEW.DAT", "", error::kPathNotFound},
+        {"drive letter alone", {}, "A:", "", error::kPathNotFound},
+        {"NUL inside", {file("view.dat", "")}, nul_inside, "", error::kBadFileName},
+        {"empty name", {}, "", "", error::kBadFileName},
+        {"component over the host's limit",
+         {},
+         "{T}/" + std::string(300, 'A'),
+         "",
+         error::kPathNotFound},
+        {"path over the host's limit", {}, too_deep, "", error::kPathNotFound},
+        {"wildcard search, byte order, no dot-files or folders",
+         {file(".art0.txt", ""), folder("art0.txt"), file("art2.txt", ""), file("Art1.txt", "")},
+         "{T}/ART?.TXT",
+         "Art1.txt",
+         error::kBadFileName},
+        {"wildcard search by extension",
+         {file("readme", ""), file("art1.txt", ""), file("view.dat", "")},
+         "{T}/*.DAT",
+         "view.dat",
+         error::kBadFileName},
+        {"wildcard search, nothing but hidden and folders",
+         {file(".profile", ""), folder("mag")},
+         "{T}/*.*",
+         "",
+         error::kBadFileName},
+        {"wildcard search in a folder found by case",
+         {file("Mag/Art1.txt", "")},
+         "{T}\\MAG\\*.TXT",
+         "Art1.txt",
+         error::kBadFileName},
+    };
+    // A FIFO or device that blocked the open would hang here; end the run instead.
+    ::alarm(kHangLimit_seconds);
+    for (const NameCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        testing::TempFolder temp;
+        build(temp, test.setup);
+        const std::string name = withFolder(test.name, temp.path());
+        PosixFileSystem files;
+        EXPECT_EQ(files.findFirst(name), test.found);
+        FileHandle handle = -1;
+        EXPECT_EQ(files.openForReading(name, handle), test.open_error);
+        if (test.open_error == 0) {
+            EXPECT_EQ(readAll(files, handle), test.content);
+            EXPECT_EQ(files.close(handle), 0);
+        }
+        EXPECT_EQ(files.openFiles(), 0);
+    }
+    ::alarm(0);
+}
+
+// Cutting a name at 255 characters could open a different file from the one named.
+TEST(PosixFileSystem, LongNamesAreNeverCut) {
+    testing::TempFolder temp;
+    const std::size_t kOldLimit = 255;
+    const std::string short_name(kOldLimit - temp.path().size() - 1, 'f');
+    temp.writeFile(short_name, "the wrong file");
+    const std::string named = temp / short_name + "X";
+    ASSERT_EQ((temp / short_name).size(), kOldLimit);
+    PosixFileSystem files;
+    EXPECT_EQ(files.findFirst(named), "");
+    FileHandle handle = -1;
+    EXPECT_EQ(files.openForReading(named, handle), error::kFileNotFound);
+    temp.writeFile(short_name + "x", "the right file");
+    EXPECT_EQ(files.findFirst(named), short_name + "x");
+    ASSERT_EQ(files.openForReading(named, handle), 0);
+    EXPECT_EQ(readAll(files, handle), "the right file");
+    EXPECT_EQ(files.close(handle), 0);
+}
+
+class CurrentFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(temp_.path());
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
+    testing::TempFolder temp_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(CurrentFolder, EmptyMagazineFolderIsTheCurrentFolder) {
+    temp_.writeFile("view.dat", "here");
+    PosixFileSystem files;
+    for (const char* name : {"VIEW.DAT", ".\\VIEW.DAT", "./view.dat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.findFirst(name), "view.dat");
+        FileHandle handle = -1;
+        ASSERT_EQ(files.openForReading(name, handle), 0);
+        EXPECT_EQ(readAll(files, handle), "here");
+        EXPECT_EQ(files.close(handle), 0);
+    }
+    EXPECT_EQ(files.findFirst(""), "");
+    EXPECT_EQ(files.findFirst("*.*"), "view.dat");
+    FileHandle handle = -1;
+    EXPECT_EQ(files.openForReading("\\", handle), error::kAccessDenied);
+}
+
+TEST(PosixFileSystem, UnreadableFileIsAccessDenied) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads a file whatever its mode says";
+    }
+    testing::TempFolder temp;
+    temp.writeFile("locked.txt", "secret");
+    ASSERT_EQ(::chmod((temp / "locked.txt").c_str(), 0), 0);
+    PosixFileSystem files;
+    EXPECT_EQ(files.findFirst(temp / "LOCKED.TXT"), "locked.txt");
+    FileHandle handle = -1;
+    EXPECT_EQ(files.openForReading(temp / "LOCKED.TXT", handle), error::kAccessDenied);
+}
+
+TEST(PosixFileSystem, NoDescriptorLeftIsTooManyFiles) {
+    testing::TempFolder temp;
+    temp.writeFile("a.txt", "a");
+    // The lowest free descriptor as the limit leaves none to open.
+    const int lowest_free = ::dup(0);
+    ASSERT_GE(lowest_free, 0);
+    ::close(lowest_free);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    PosixFileSystem files;
+    FileHandle handle = -1;
+    const int opened = files.openForReading(temp / "a.txt", handle);
+    const std::string found = files.findFirst(temp / "A.TXT");
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(opened, error::kTooManyFiles);
+    EXPECT_EQ(found, "");
+}
+
+TEST(PosixFileSystem, ReadsAndClosesOnlyOpenHandles) {
+    testing::TempFolder temp;
+    const std::string bytes(PosixFileSystem::kBufferBytes * 3 + 17, 'z');
+    temp.writeFile("big.txt", bytes);
+    PosixFileSystem files;
+    FileHandle handle = -1;
+    ASSERT_EQ(files.openForReading(temp / "BIG.TXT", handle), 0);
+    // Requests larger than the buffer are filled whole.
+    std::vector<std::uint8_t> large(PosixFileSystem::kBufferBytes * 2 + 5);
+    std::size_t got = 0;
+    ASSERT_EQ(files.read(handle, large, got), 0);
+    EXPECT_EQ(got, large.size());
+    EXPECT_EQ(readAll(files, handle).size(), bytes.size() - large.size());
+    EXPECT_EQ(files.read(handle, large, got), 0);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(files.close(handle), 0);
+    EXPECT_EQ(files.close(handle), error::kBadFileHandle);
+    EXPECT_EQ(files.read(handle, large, got), error::kBadFileHandle);
+}
+
+}  // namespace
+}  // namespace zelk
