@@ -76,6 +76,7 @@ ArticlePager::PageEnd ArticlePager::showPage(ViewerState& state, TextFile& artic
             held_line_.clear();
             line_held_ = false;
         } else if (row == kTopRow) {
+            // Too long even for an empty screen: a screenful here, the rest on the next page.
             shown = held_line_.substr(0, kScreenfulCharacters);
             held_line_.erase(0, kScreenfulCharacters);
         } else {
