@@ -1,1 +1,416 @@
 #include "platform/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "core/colour.h"
+#include "core/fatal_error.h"
+#include "platform/key_mapping.h"
+#include "platform/tick_clock.h"
+
+namespace zelk {
+namespace {
+
+constexpr const char* kWindowTitle = "ZELK Viewer";
+// The share of the desktop that the window may take at most when it opens.
+constexpr int kDesktopShareNumerator = 9;
+constexpr int kDesktopShareDenominator = 10;
+
+// A program that waits for a key polls in a loop: after this long without a key or a new
+// frame the poll may sleep, for at most kLongestIdleWait, until input arrives.
+constexpr auto kIdleAfter = std::chrono::milliseconds(20);
+constexpr int kLongestIdleWaitMs = 10;
+
+// Keys beyond this many unread ones are dropped, as a full PC keyboard buffer does.
+constexpr std::size_t kKeyQueueCapacity = 256;
+
+// The signals that ask the program to end. SDL turns SIGINT and SIGTERM into a quit event only
+// when their handlers are the default ones and leaves SIGHUP alone; one handler of our own for
+// all three keeps them alike, also while no window is open.
+constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t g_end_signal = 0;
+std::array<struct sigaction, kEndSignals.size()> g_previous_actions{};
+
+extern "C" void noteEndSignal(int) {
+    g_end_signal = 1;
+}
+
+void installSignalHandlers() {
+    for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
+        struct sigaction action {};
+        action.sa_handler = noteEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(kEndSignals[i], &action, &g_previous_actions[i]);
+    }
+}
+
+void restoreSignalHandlers() {
+    for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
+        sigaction(kEndSignals[i], &g_previous_actions[i], nullptr);
+    }
+}
+
+std::uint32_t mapRgb(const SDL_PixelFormat* format, std::uint32_t rgb) {
+    return SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                      static_cast<Uint8>(rgb));
+}
+
+// The largest whole-number scale at which the screen fits the area (never below 1).
+int scaleToFit(int width_px, int height_px) {
+    const int scale =
+        std::min(width_px / Framebuffer::kWidthPx, height_px / Framebuffer::kHeightPx);
+    return std::max(1, scale);
+}
+
+HostKey hostKeyForScancode(SDL_Scancode scancode) {
+    switch (scancode) {
+        case SDL_SCANCODE_RETURN:
+            return HostKey::kEnter;
+        case SDL_SCANCODE_RETURN2:
+            return HostKey::kEnter;
+        case SDL_SCANCODE_KP_ENTER:
+            return HostKey::kKeypadEnter;
+        case SDL_SCANCODE_BACKSPACE:
+            return HostKey::kBackspace;
+        case SDL_SCANCODE_TAB:
+            return HostKey::kTab;
+        case SDL_SCANCODE_ESCAPE:
+            return HostKey::kEscape;
+        case SDL_SCANCODE_UP:
+            return HostKey::kUp;
+        case SDL_SCANCODE_DOWN:
+            return HostKey::kDown;
+        case SDL_SCANCODE_LEFT:
+            return HostKey::kLeft;
+        case SDL_SCANCODE_RIGHT:
+            return HostKey::kRight;
+        case SDL_SCANCODE_HOME:
+            return HostKey::kHome;
+        case SDL_SCANCODE_END:
+            return HostKey::kEnd;
+        case SDL_SCANCODE_PAGEUP:
+            return HostKey::kPageUp;
+        case SDL_SCANCODE_PAGEDOWN:
+            return HostKey::kPageDown;
+        case SDL_SCANCODE_INSERT:
+            return HostKey::kInsert;
+        case SDL_SCANCODE_DELETE:
+            return HostKey::kDelete;
+        case SDL_SCANCODE_F1:
+            return HostKey::kF1;
+        case SDL_SCANCODE_F2:
+            return HostKey::kF2;
+        case SDL_SCANCODE_F3:
+            return HostKey::kF3;
+        case SDL_SCANCODE_F4:
+            return HostKey::kF4;
+        case SDL_SCANCODE_F5:
+            return HostKey::kF5;
+        case SDL_SCANCODE_F6:
+            return HostKey::kF6;
+        case SDL_SCANCODE_F7:
+            return HostKey::kF7;
+        case SDL_SCANCODE_F8:
+            return HostKey::kF8;
+        case SDL_SCANCODE_F9:
+            return HostKey::kF9;
+        case SDL_SCANCODE_F10:
+            return HostKey::kF10;
+        case SDL_SCANCODE_F11:
+            return HostKey::kF11;
+        case SDL_SCANCODE_F12:
+            return HostKey::kF12;
+        case SDL_SCANCODE_PAUSE:
+            return HostKey::kPause;
+        case SDL_SCANCODE_KP_0:
+            return HostKey::kKeypad0;
+        case SDL_SCANCODE_KP_1:
+            return HostKey::kKeypad1;
+        case SDL_SCANCODE_KP_2:
+            return HostKey::kKeypad2;
+        case SDL_SCANCODE_KP_3:
+            return HostKey::kKeypad3;
+        case SDL_SCANCODE_KP_4:
+            return HostKey::kKeypad4;
+        case SDL_SCANCODE_KP_5:
+            return HostKey::kKeypad5;
+        case SDL_SCANCODE_KP_6:
+            return HostKey::kKeypad6;
+        case SDL_SCANCODE_KP_7:
+            return HostKey::kKeypad7;
+        case SDL_SCANCODE_KP_8:
+            return HostKey::kKeypad8;
+        case SDL_SCANCODE_KP_9:
+            return HostKey::kKeypad9;
+        case SDL_SCANCODE_KP_PERIOD:
+            return HostKey::kKeypadPoint;
+        default:
+            return HostKey::kOther;
+    }
+}
+
+// Keys without a character are told apart by their place on the keyboard; character keys by
+// what the layout puts on them.
+HostKeyDown hostKeyDown(const SDL_Keysym& keysym) {
+    HostKeyDown key_down;
+    const auto mod = static_cast<unsigned>(keysym.mod);
+    key_down.modifiers.shift = (mod & KMOD_SHIFT) != 0;
+    key_down.modifiers.ctrl = (mod & KMOD_CTRL) != 0;
+    key_down.modifiers.left_alt = (mod & KMOD_LALT) != 0;
+    key_down.modifiers.right_alt = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+    key_down.modifiers.num_lock = (mod & KMOD_NUM) != 0;
+    key_down.key = hostKeyForScancode(keysym.scancode);
+    const SDL_Keycode sym = keysym.sym;
+    if (key_down.key == HostKey::kOther && sym >= SDLK_SPACE && (sym & SDLK_SCANCODE_MASK) == 0 &&
+        sym != SDLK_DELETE) {
+        key_down.key = HostKey::kCharacter;
+        key_down.character = static_cast<char32_t>(sym);
+    }
+    return key_down;
+}
+
+bool isAltEnter(const SDL_Keysym& keysym) {
+    const bool enter =
+        keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
+    return enter && (keysym.mod & KMOD_ALT) != 0;
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() : terminal_(stderr, TerminalScreen::Colouring::kPlain) {
+    // A signal noted for an earlier platform in this process has been answered already.
+    g_end_signal = 0;
+    installSignalHandlers();
+}
+
+SdlPlatform::~SdlPlatform() {
+    closeDisplay();
+    terminal_.finish();
+    restoreSignalHandlers();
+}
+
+void SdlPlatform::recordStartState() {
+    // The graphics go to a window, so the terminal keeps its state; only its kind matters.
+    terminal_.setColouring(TerminalScreen::colouringFor(stderr));
+}
+
+bool SdlPlatform::openDisplay() {
+    // The window surface alone, with no renderer: SDL would otherwise back it with OpenGL,
+    // which multiplies start time and memory for a 16-colour screen.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    sdl_started_ = true;
+
+    SDL_Rect usable{};
+    int scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        scale = scaleToFit(usable.w * kDesktopShareNumerator / kDesktopShareDenominator,
+                           usable.h * kDesktopShareNumerator / kDesktopShareDenominator);
+    }
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               Framebuffer::kWidthPx * scale, Framebuffer::kHeightPx * scale,
+                               SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) {
+        closeDisplay();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, Framebuffer::kWidthPx, Framebuffer::kHeightPx);
+
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    const Uint32 format = (target != nullptr && target->format->BytesPerPixel == 4)
+                              ? target->format->format
+                              : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    frame_surface_ = SDL_CreateRGBSurfaceWithFormat(0, Framebuffer::kWidthPx,
+                                                    Framebuffer::kHeightPx, 32, format);
+    if (target == nullptr || frame_surface_ == nullptr) {
+        closeDisplay();
+        return false;
+    }
+    SDL_StartTextInput();
+    showFrame(Framebuffer{});
+    return true;
+}
+
+void SdlPlatform::showFrame(const Framebuffer& frame) {
+    if (frame_surface_ == nullptr) return;
+    std::array<std::uint32_t, colour::kCount> pixel_of_colour{};
+    for (std::size_t i = 0; i < pixel_of_colour.size(); ++i) {
+        pixel_of_colour[i] = mapRgb(frame_surface_->format, kVgaPaletteRgb[i]);
+    }
+    auto* base = static_cast<std::uint8_t*>(frame_surface_->pixels);
+    for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
+                                                                frame_surface_->pitch);
+        const auto in = frame.row(y);
+        for (std::size_t x = 0; x < in.size(); ++x) out[x] = pixel_of_colour[in[x] & 15];
+    }
+    present();
+    last_activity_ = Clock::now();
+}
+
+// Draws the last frame into the window at the largest whole-number scale, centred on black.
+void SdlPlatform::present() {
+    if (window_ == nullptr || frame_surface_ == nullptr) return;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (target == nullptr) return;
+    const int scale = scaleToFit(target->w, target->h);
+    const int width_px = Framebuffer::kWidthPx * scale;
+    const int height_px = Framebuffer::kHeightPx * scale;
+    const int left_px = (target->w - width_px) / 2;
+    const int top_px = (target->h - height_px) / 2;
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+
+    const bool direct = target->format->format == frame_surface_->format->format && left_px >= 0 &&
+                        top_px >= 0 && !SDL_MUSTLOCK(target);
+    if (direct) {
+        // Nearest-neighbour by whole numbers: each pixel repeated scale times across, each
+        // widened row copied scale times down.
+        auto* out_base = static_cast<std::uint8_t*>(target->pixels);
+        const auto* in_base = static_cast<const std::uint8_t*>(frame_surface_->pixels);
+        for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(
+                in_base + static_cast<std::ptrdiff_t>(y) * frame_surface_->pitch);
+            auto* first_row = out_base +
+                              static_cast<std::ptrdiff_t>(top_px + y * scale) * target->pitch +
+                              static_cast<std::ptrdiff_t>(left_px) * 4;
+            auto* out = reinterpret_cast<std::uint32_t*>(first_row);
+            for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
+                std::fill_n(out + static_cast<std::ptrdiff_t>(x) * scale, scale, in[x]);
+            }
+            for (int copy = 1; copy < scale; ++copy) {
+                std::memcpy(first_row + static_cast<std::ptrdiff_t>(copy) * target->pitch,
+                            first_row, static_cast<std::size_t>(width_px) * 4);
+            }
+        }
+    } else {
+        SDL_Rect destination{left_px, top_px, width_px, height_px};
+        SDL_BlitScaled(frame_surface_, nullptr, target, &destination);
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
+void SdlPlatform::restoreStartState() {
+    closeDisplay();
+}
+
+void SdlPlatform::writeStartScreen(std::string_view text, int colour) {
+    terminal_.write(text, colour);
+}
+
+KeyPress SdlPlatform::takeKey() {
+    pumpEvents();
+    throwIfEndRequested();
+    if (keys_.empty() && window_ != nullptr && Clock::now() - last_activity_ >= kIdleAfter) {
+        // Nothing has happened for a while: sleep until input arrives, briefly, so a program
+        // that waits for a key in a loop does not keep a processor busy.
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kLongestIdleWaitMs) == 1) {
+            handleEvent(event);
+            pumpEvents();
+        }
+        throwIfEndRequested();
+    }
+    if (keys_.empty()) return KeyPress{};
+    const KeyPress key = keys_.front();
+    keys_.pop_front();
+    last_activity_ = Clock::now();
+    return key;
+}
+
+std::uint64_t SdlPlatform::clockTicks() {
+    return tick_clock::ticksIn(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clock_start_));
+}
+
+void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
+    pumpEvents();
+    throwIfEndRequested();
+    while (clockTicks() == tick) {
+        std::this_thread::sleep_until(clock_start_ + tick_clock::startOfTick(tick + 1));
+        pumpEvents();
+        throwIfEndRequested();
+    }
+}
+
+void SdlPlatform::pumpEvents() {
+    if (!sdl_started_) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) handleEvent(event);
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            quit_requested_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                quit_requested_ = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                present();
+            }
+            break;
+        case SDL_KEYDOWN: {
+            if (isAltEnter(event.key.keysym)) {
+                drop_next_text_ = true;
+                if (event.key.repeat == 0) toggleFullScreen();
+                break;
+            }
+            const HostKeyDown key_down = hostKeyDown(event.key.keysym);
+            // The text of this key, if any, follows its key down at once.
+            drop_next_text_ = keyDownSuppressesText(key_down);
+            if (const auto key = keyPressForKeyDown(key_down)) queueKey(*key);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (drop_next_text_) {
+                drop_next_text_ = false;
+                break;
+            }
+            for (const KeyPress key : keyPressesForText(event.text.text)) queueKey(key);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlPlatform::queueKey(KeyPress key) {
+    if (keys_.size() < kKeyQueueCapacity) keys_.push_back(key);
+}
+
+void SdlPlatform::toggleFullScreen() {
+    const bool full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                             SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    present();
+}
+
+void SdlPlatform::throwIfEndRequested() const {
+    if (quit_requested_ || g_end_signal != 0) throw EndRequest();
+}
+
+void SdlPlatform::closeDisplay() {
+    if (frame_surface_ != nullptr) {
+        SDL_FreeSurface(frame_surface_);
+        frame_surface_ = nullptr;
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdl_started_) {
+        SDL_Quit();
+        sdl_started_ = false;
+    }
+    keys_.clear();
+}
+
+}  // namespace zelk

@@ -1,11 +1,64 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
 #include "core/platform.h"
+#include "platform/terminal_screen.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
 
 namespace zelk {
 
-// The host's graphics display: an SDL2 window showing the 640 by 480 screen, the keyboard as
-// PC key codes, and the terminal the viewer was started from as the start screen.
-class SdlPlatform;
+// The host's graphics display: an SDL2 window showing the 640 by 480 screen at a whole-number
+// scale, the keyboard as PC key codes, a tick clock on the steady clock, and the terminal the
+// viewer was started from as the start screen. Closing the window, SIGINT, SIGTERM and SIGHUP
+// end the program the normal way (EndRequest).
+class SdlPlatform : public Platform {
+  public:
+    SdlPlatform();
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    void recordStartState() override;
+    bool openDisplay() override;
+    void showFrame(const Framebuffer& frame) override;
+    void restoreStartState() override;
+    void writeStartScreen(std::string_view text, int colour) override;
+
+    KeyPress takeKey() override;
+
+    std::uint64_t clockTicks() override;
+    void waitForTickAfter(std::uint64_t tick) override;
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    void pumpEvents();
+    void handleEvent(const SDL_Event& event);
+    void queueKey(KeyPress key);
+    void present();
+    void toggleFullScreen();
+    void throwIfEndRequested() const;
+    void closeDisplay();
+
+    SDL_Window* window_ = nullptr;
+    // The last frame in the window surface's pixel format, unscaled; the window is redrawn
+    // from it when it is resized or uncovered.
+    SDL_Surface* frame_surface_ = nullptr;
+    bool sdl_started_ = false;
+    bool quit_requested_ = false;
+    // Alt+letter and Ctrl+key type a character as well on the host; it must not arrive.
+    bool drop_next_text_ = false;
+    std::deque<KeyPress> keys_;
+    Clock::time_point clock_start_ = Clock::now();
+    Clock::time_point last_activity_ = Clock::now();
+    TerminalScreen terminal_;
+};
 
 }  // namespace zelk
