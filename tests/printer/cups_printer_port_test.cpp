@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -155,6 +156,25 @@ TEST_F(CupsPrinterPortService, AJobRefusedWhenThePageIsHandedOverIsError57) {
     EXPECT_EQ(printPages({{"page"}}, [this] { cupsd_.command("cupsreject P"); }),
               error::kDeviceIoError);
     EXPECT_EQ(queuedJobs(), "");
+}
+
+TEST_F(CupsPrinterPortService, TheUsersChoiceOfDefaultIsHonoured) {
+    // P is stopped, so a page printed without error went to Q.
+    cupsd_.command("lpadmin -p Q -E -v testbackend:/out -m raw 2>/dev/null && cupsdisable P");
+
+    setenv("PRINTER", "Q", 1);
+    EXPECT_EQ(printPages({{"through PRINTER"}}), 0);
+    unsetenv("PRINTER");
+
+    const std::filesystem::path lpoptions = cupsd_.folder() / "home" / ".cups" / "lpoptions";
+    std::filesystem::create_directories(lpoptions.parent_path());
+    std::ofstream(lpoptions) << "Default Q\n";
+    EXPECT_EQ(printPages({{"through lpoptions"}}), 0);
+
+    const std::vector<std::string> jobs = cupsd_.waitForJobs(2);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0], "through PRINTER\r\n");
+    EXPECT_EQ(jobs[1], "through lpoptions\r\n");
 }
 
 TEST_F(CupsPrinterPortService, NoDefaultDestinationIsError24) {
