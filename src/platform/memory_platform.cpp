@@ -7,7 +7,17 @@
 namespace zelk {
 
 void MemoryPlatform::type(KeyPress key) {
-    typed_.push_back(key);
+    typed_.push_back({key});
+}
+
+void MemoryPlatform::typeTogether(std::initializer_list<KeyPress> keys) {
+    typed_.emplace_back(keys);
+}
+
+std::size_t MemoryPlatform::keysLeft() const {
+    std::size_t keys = timed_.size() + queue_.size();
+    for (const auto& burst : typed_) keys += burst.size();
+    return keys;
 }
 
 void MemoryPlatform::typeText(std::string_view characters) {
@@ -49,7 +59,7 @@ void MemoryPlatform::writeStartScreen(std::string_view text, int colour) {
 KeyPress MemoryPlatform::takeKey() {
     if (end_requested_) throw EndRequest();
     if (queue_.empty() && !typed_.empty() && empty_polls_ >= kPollsBeforeTyping) {
-        queue_.push_back(typed_.front());
+        queue_.insert(queue_.end(), typed_.front().begin(), typed_.front().end());
         typed_.pop_front();
     }
     if (!queue_.empty()) {

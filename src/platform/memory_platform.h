@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class MemoryPlatform : public Platform {
     // Typed once the program waits for a key, the way a person types.
     void type(KeyPress key);
     void typeText(std::string_view characters);
+    // Typed in one burst once the program waits: all of them are queued at the same moment,
+    // as when a person presses two keys faster than a screen is drawn.
+    void typeTogether(std::initializer_list<KeyPress> keys);
     // Already waiting in the queue, as if typed while the program was busy.
     void typeAhead(KeyPress key);
     // Arrives when the virtual clock reaches the tick.
@@ -53,7 +57,7 @@ class MemoryPlatform : public Platform {
     const std::string& startScreenText() const { return start_screen_text_; }
     int startScreenColour() const { return start_screen_colour_; }
     std::uint64_t ticks() const { return tick_; }
-    std::size_t keysLeft() const { return typed_.size() + timed_.size() + queue_.size(); }
+    std::size_t keysLeft() const;
 
     void recordStartState() override { recorded_ = true; }
     bool openDisplay() override;
@@ -71,8 +75,8 @@ class MemoryPlatform : public Platform {
     };
     void releaseTimedKeys();
 
-    std::deque<KeyPress> queue_;  // keys the program can take now
-    std::deque<KeyPress> typed_;  // keys waiting for the program to wait
+    std::deque<KeyPress> queue_;               // keys the program can take now
+    std::deque<std::vector<KeyPress>> typed_;  // bursts waiting for the program to wait
     std::deque<TimedKey> timed_;
     int empty_polls_ = 0;
     int patience_polls_ = kDefaultPatiencePolls;

@@ -91,6 +91,28 @@ TEST(ReaderFlow, PagingToTheEndReturnsToTheMenuWithTheHighlightKept) {
     }
 }
 
+TEST(ReaderFlow, AnEnterTypedAheadInTheMenuTurnsThePageAtOnce) {
+    MemoryPlatform platform;
+    MemoryFileSystem files;
+    MemoryPrinterPort printer;
+    setUp(platform, files, 0);
+    platform.keepFrames();
+    platform.typeTogether({kEnter, kEnter});  // opens entry 1, and the second Enter is waiting
+    platform.type(kEnter);                    // leaves the last page
+    platform.type(KeyPress::character(key::kSmallQ));
+
+    EXPECT_EQ(Viewer(platform, files, printer).run(), 0);
+
+    const auto& frames = platform.frames();
+    const auto last_page = std::find_if(frames.begin(), frames.end(), [](const Framebuffer& f) {
+        return rowTrimmed(f, 1) == "Article 1, line 25";
+    });
+    ASSERT_NE(last_page, frames.end());
+    EXPECT_EQ(rowTrimmed(*(last_page - 1), 1), "Article 1, line 1")
+        << "the first page was shown once before the waiting Enter turned it";
+    EXPECT_EQ(platform.keysLeft(), 0u);
+}
+
 TEST(ReaderFlow, AMissingArticleIsTheErrorStopWithExitStatus53) {
     MemoryPlatform platform;
     MemoryFileSystem files;
