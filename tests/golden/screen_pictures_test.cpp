@@ -22,6 +22,7 @@
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_printer_port.h"
+#include "platform/posix_file_system.h"
 #include "support/image_compare.h"
 #include "support/screen_reader.h"
 
@@ -55,11 +56,18 @@ void loadSampleMagazine(MemoryFileSystem& files, std::string_view left_out = {})
     }
 }
 
+// Where the viewer finds the magazine: in memory, or in its folder on this machine, found
+// through the host's name resolution as the program finds it.
+enum class Files { kInMemory, kOnTheHost };
+
 // A run of the whole viewer on the in-memory platform, with keys typed the way a person types:
 // each once the viewer waits for it.
 class ScriptedRun {
   public:
-    explicit ScriptedRun(std::string_view left_out = {}) { loadSampleMagazine(files_, left_out); }
+    explicit ScriptedRun(std::string_view left_out = {}) {
+        loadSampleMagazine(memory_files_, left_out);
+    }
+    explicit ScriptedRun(Files files) : files_(files) {}
 
     ScriptedRun& key(KeyPress key) {
         platform_->type(key);
@@ -71,27 +79,40 @@ class ScriptedRun {
         platform_->typeText(characters);
         return *this;
     }
-    ScriptedRun& upToTheMenu() { return enter().text(kMagazineDirectory).enter(); }
+    ScriptedRun& upToTheMenu() {
+        if (files_ == Files::kOnTheHost) {
+            const fs::path folder = fs::path(ZELK_SOURCE_DIR) / "examples" / "magazine";
+            return enter().text(folder.string() + "/").enter();
+        }
+        return enter().text(kMagazineDirectory).enter();
+    }
 
     // The screen as shown while the viewer waits for the key after the last one typed.
     const Framebuffer& screenWhenWaiting() {
-        Viewer viewer(*platform_, files_, printer_port_);
+        Viewer viewer(*platform_, fileSystem(), printer_port_);
         EXPECT_THROW(viewer.run(), ScriptExhausted) << "the viewer ended instead of waiting";
         return platform_->lastFrame();
     }
 
     // Runs to the end; the exit status.
     int runToTheEnd() {
-        Viewer viewer(*platform_, files_, printer_port_);
+        Viewer viewer(*platform_, fileSystem(), printer_port_);
         return viewer.run();
     }
 
     const MemoryPlatform& platform() const { return *platform_; }
 
   private:
+    FileSystem& fileSystem() {
+        if (files_ == Files::kOnTheHost) return host_files_;
+        return memory_files_;
+    }
+
     // The platform keeps a frame of 300 kB; it lives on the heap, not on the test's stack.
     std::unique_ptr<MemoryPlatform> platform_ = std::make_unique<MemoryPlatform>();
-    MemoryFileSystem files_;
+    Files files_ = Files::kInMemory;
+    MemoryFileSystem memory_files_;
+    PosixFileSystem host_files_;
     MemoryPrinterPort printer_port_;
 };
 
@@ -142,6 +163,17 @@ TEST(ScreenPictures, FirstPageOfTheLongArticle) {
     EXPECT_EQ(testing::rowTrimmed(screen, 1), "The long life of the plain text file");
     EXPECT_EQ(testing::cellColour(screen, 1, 1), colour::kBrightWhite);
     expectMatchesPicture(screen, "page");
+}
+
+// The art corner's entry is "BOXART.TXT " with a blank: its file is found as the program
+// finds it on a reader's machine.
+TEST(ScreenPictures, ArtCornerInCodePage437) {
+    ScriptedRun run(Files::kOnTheHost);
+    run.upToTheMenu().down().down().enter();
+    const Framebuffer& screen = run.screenWhenWaiting();
+    EXPECT_EQ(testing::rowTrimmed(screen, 1), "Art corner: boxes, shades and blocks");
+    EXPECT_EQ(testing::rowTrimmed(screen, 7).substr(0, 4), "  \xC9\xCD");
+    expectMatchesPicture(screen, "page-art");
 }
 
 // The report is written on the text screen the viewer was started from, which the in-memory
