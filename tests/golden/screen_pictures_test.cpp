@@ -118,7 +118,8 @@ class ScriptedRun {
 
 void expectMatchesPicture(const Framebuffer& frame, std::string_view name) {
     EXPECT_TRUE(
-        testing::matchesGolden(frame, name, screenFolders(), testing::goldenModeFromEnvironment()));
+        testing::matchesGolden(frame, name, screenFolders(), testing::goldenModeFromEnvironment()))
+        << "When the screen changed on purpose, scripts/make-screens.sh draws the pictures anew.";
 }
 
 TEST(ScreenPictures, TitleAtRest) {
