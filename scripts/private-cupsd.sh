@@ -23,6 +23,8 @@ readonly kDebianServerBin=/usr/lib/cups
 
 fail() {
     echo "private-cupsd: $*" >&2
+    # A half-started service is not left behind; DIR stays for its logs until "stop".
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
     exit 1
 }
 
@@ -169,8 +171,10 @@ stop() {
 }
 
 [ $# -eq 2 ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
-dir=$(realpath -m "$2")
 pid=
+dir=$(realpath -m "$2")
+# The folder is written into configuration files and a shell script as it is.
+[[ "$dir" =~ ^[A-Za-z0-9._/-]+$ ]] || fail "DIR may hold only letters, digits and . _ / -"
 case "$1" in
     start) start ;;
     stop) stop ;;
