@@ -1,5 +1,7 @@
 #include "core/text_file.h"
 
+#include <algorithm>
+
 #include "core/error_number.h"
 #include "core/fatal_error.h"
 #include "core/location.h"
@@ -74,19 +76,25 @@ std::string TextFile::readLine() {
     if (!open_) throw FatalError(error::kFileNotOpen, location::kTextFileReadNotOpen);
     std::string line;
     bool ended_by_cr = false;
-    for (;;) {
-        const int byte = peekByte(location::kTextFileReadFailed);
-        if (byte == kEndOfFile || byte == kEndOfData) break;
-        ++block_position_;
-        if (byte == kCarriageReturn) {
-            ended_by_cr = true;
-            if (peekByte(location::kTextFileReadFailed) == kLineFeed) ++block_position_;
-            break;
-        }
-        if (line.size() == kLongestText) {
+    while (peekByte(location::kTextFileReadFailed) != kEndOfFile) {
+        // Take the run of text up to the next line end or end-of-data mark in one piece.
+        const auto* const run_begin = block_.data() + block_position_;
+        const auto* const block_end = block_.data() + block_bytes_;
+        const auto* const run_end = std::find_if(run_begin, block_end, [](std::uint8_t byte) {
+            return byte == kCarriageReturn || byte == kEndOfData;
+        });
+        const auto run_bytes = static_cast<std::size_t>(run_end - run_begin);
+        if (line.size() + run_bytes > kLongestText) {
             throw FatalError(error::kStringTooLong, location::kTextFileLineTooLong);
         }
-        line.push_back(static_cast<char>(byte));
+        line.append(reinterpret_cast<const char*>(run_begin), run_bytes);
+        block_position_ += run_bytes;
+        if (run_end == block_end) continue;
+        if (*run_end == kEndOfData) break;  // stays the next byte: every later read stops here
+        ++block_position_;
+        ended_by_cr = true;
+        if (peekByte(location::kTextFileReadFailed) == kLineFeed) ++block_position_;
+        break;
     }
     if (!ended_by_cr && line.empty()) {
         throw FatalError(error::kInputPastEnd, location::kTextFilePastEnd);
