@@ -211,9 +211,8 @@ std::optional<KeyPress> keyPressForKeyDown(const HostKeyDown& key_down) {
             break;
     }
     if (isKeypadKey(key_down.key)) {
-        // Num Lock and Shift each switch the keypad between digits (typed as text) and cursor keys.
-        const bool types_digit = modifiers.num_lock != modifiers.shift;
-        if (types_digit) return std::nullopt;
+        // A digit typed on the keypad arrives as text; otherwise the key is a cursor key.
+        if (key_down.types_text) return std::nullopt;
         KeyModifiers unshifted = modifiers;
         unshifted.shift = false;
         const auto codes = extendedKeyCodes(keypadCursorKey(key_down.key));

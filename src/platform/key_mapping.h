@@ -42,7 +42,8 @@ enum class HostKey : std::uint8_t {
     kF11,
     kF12,
     kPause,
-    // The keypad's digit and point keys: cursor keys while Num Lock is off, text while it is on.
+    // The keypad's digit and point keys: text when the host types their character (Num Lock
+    // on), cursor keys otherwise.
     kKeypad0,
     kKeypad1,
     kKeypad2,
@@ -62,7 +63,6 @@ struct KeyModifiers {
     // Left Alt is the PC's Alt. Right Alt is AltGr on many layouts and types characters.
     bool left_alt = false;
     bool right_alt = false;
-    bool num_lock = false;
 };
 
 // One key going down (or repeating) on the host keyboard.
@@ -72,6 +72,9 @@ struct HostKeyDown {
     // ('a' for the A key, '1' for the 1 key).
     char32_t character = 0;
     KeyModifiers modifiers;
+    // The host types text for this key as well (it follows the key down at once). The host
+    // knows best whether Num Lock turns a keypad key into a digit, so its text decides.
+    bool types_text = false;
 };
 
 // The PC key for a key going down, or nothing when the key only types text (which arrives

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "core/colour.h"
@@ -18,6 +20,8 @@ namespace zelk {
 namespace {
 
 constexpr const char* kWindowTitle = "ZELK Viewer";
+constexpr const char* kX11Driver = "x11";
+constexpr const char* kWaylandDriver = "wayland";
 // The share of the desktop that the window may take at most when it opens.
 constexpr int kDesktopShareNumerator = 9;
 constexpr int kDesktopShareDenominator = 10;
@@ -165,7 +169,6 @@ HostKeyDown hostKeyDown(const SDL_Keysym& keysym) {
     key_down.modifiers.ctrl = (mod & KMOD_CTRL) != 0;
     key_down.modifiers.left_alt = (mod & KMOD_LALT) != 0;
     key_down.modifiers.right_alt = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
-    key_down.modifiers.num_lock = (mod & KMOD_NUM) != 0;
     key_down.key = hostKeyForScancode(keysym.scancode);
     const SDL_Keycode sym = keysym.sym;
     if (key_down.key == HostKey::kOther && sym >= SDLK_SPACE && (sym & SDLK_SCANCODE_MASK) == 0 &&
@@ -205,6 +208,15 @@ bool SdlPlatform::openDisplay() {
     // The window surface alone, with no renderer: SDL would otherwise back it with OpenGL,
     // which multiplies start time and memory for a 16-colour screen.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only a display a person sees: without one SDL would settle for its offscreen driver and
+    // the viewer would run with nobody able to see it. SDL_VIDEODRIVER still overrides this.
+    std::string drivers = kX11Driver;
+    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+    // Without a runtime directory there is no Wayland session, and its library would say so
+    // on the terminal.
+    if (runtime_dir != nullptr && *runtime_dir != '\0')
+        drivers += std::string(",") + kWaylandDriver;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     sdl_started_ = true;
 
@@ -360,21 +372,22 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN: {
             if (isAltEnter(event.key.keysym)) {
-                drop_next_text_ = true;
                 if (event.key.repeat == 0) toggleFullScreen();
                 break;
             }
-            const HostKeyDown key_down = hostKeyDown(event.key.keysym);
-            // The text of this key, if any, follows its key down at once.
-            drop_next_text_ = keyDownSuppressesText(key_down);
+            HostKeyDown key_down = hostKeyDown(event.key.keysym);
+            // The text of a key, if it types any, is queued together with its key down.
+            SDL_Event text;
+            key_down.types_text =
+                SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                text.type == SDL_TEXTINPUT;
+            if (key_down.types_text && keyDownSuppressesText(key_down)) {
+                SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+            }
             if (const auto key = keyPressForKeyDown(key_down)) queueKey(*key);
             break;
         }
         case SDL_TEXTINPUT:
-            if (drop_next_text_) {
-                drop_next_text_ = false;
-                break;
-            }
             for (const KeyPress key : keyPressesForText(event.text.text)) queueKey(key);
             break;
         default:

@@ -53,8 +53,6 @@ class SdlPlatform : public Platform {
     SDL_Surface* frame_surface_ = nullptr;
     bool sdl_started_ = false;
     bool quit_requested_ = false;
-    // Alt+letter and Ctrl+key type a character as well on the host; it must not arrive.
-    bool drop_next_text_ = false;
     std::deque<KeyPress> keys_;
     Clock::time_point clock_start_ = Clock::now();
     Clock::time_point last_activity_ = Clock::now();

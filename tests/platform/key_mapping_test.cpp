@@ -30,18 +30,16 @@ KeyModifiers withAltGr() {
     modifiers.right_alt = true;
     return modifiers;
 }
-KeyModifiers withNumLock(bool shift = false) {
-    KeyModifiers modifiers;
-    modifiers.num_lock = true;
-    modifiers.shift = shift;
-    return modifiers;
-}
 
 HostKeyDown press(HostKey key, KeyModifiers modifiers = {}) {
-    return HostKeyDown{key, 0, modifiers};
+    return HostKeyDown{key, 0, modifiers, false};
 }
 HostKeyDown pressCharacter(char32_t character, KeyModifiers modifiers = {}) {
-    return HostKeyDown{HostKey::kCharacter, character, modifiers};
+    return HostKeyDown{HostKey::kCharacter, character, modifiers, false};
+}
+// A key for which the host types text too, such as a keypad digit with Num Lock on.
+HostKeyDown pressTyping(HostKey key, KeyModifiers modifiers = {}) {
+    return HostKeyDown{key, 0, modifiers, true};
 }
 
 std::string describe(const std::optional<KeyPress>& key) {
@@ -100,17 +98,20 @@ TEST(KeyMapping, KeyDownsGiveTheirPcCodes) {
         {"Alt+0", pressCharacter(U'0', withAlt()), KeyPress::extended(129)},
         {"Ctrl+Break", press(HostKey::kPause, withCtrl()), KeyPress::extended(scan::kBreak)},
         {"Pause alone", press(HostKey::kPause), std::nullopt},
-        {"keypad 8, Num Lock off", press(HostKey::kKeypad8), KeyPress::extended(scan::kUp)},
-        {"keypad 2, Num Lock off", press(HostKey::kKeypad2), KeyPress::extended(scan::kDown)},
-        {"keypad 7, Num Lock off", press(HostKey::kKeypad7), KeyPress::extended(scan::kHome)},
-        {"keypad 3, Num Lock off", press(HostKey::kKeypad3), KeyPress::extended(scan::kPageDown)},
-        {"keypad 0, Num Lock off", press(HostKey::kKeypad0), KeyPress::extended(scan::kInsert)},
-        {"keypad point, Num Lock off", press(HostKey::kKeypadPoint),
+        {"keypad 8 as a cursor key", press(HostKey::kKeypad8), KeyPress::extended(scan::kUp)},
+        {"keypad 2 as a cursor key", press(HostKey::kKeypad2), KeyPress::extended(scan::kDown)},
+        {"keypad 7 as a cursor key", press(HostKey::kKeypad7), KeyPress::extended(scan::kHome)},
+        {"keypad 3 as a cursor key", press(HostKey::kKeypad3), KeyPress::extended(scan::kPageDown)},
+        {"keypad 0 as a cursor key", press(HostKey::kKeypad0), KeyPress::extended(scan::kInsert)},
+        {"keypad point as a cursor key", press(HostKey::kKeypadPoint),
          KeyPress::extended(scan::kDelete)},
-        {"keypad 5, Num Lock off", press(HostKey::kKeypad5), std::nullopt},
-        {"keypad 8, Num Lock on types text", press(HostKey::kKeypad8, withNumLock()), std::nullopt},
-        {"keypad 8, Num Lock on with Shift", press(HostKey::kKeypad8, withNumLock(true)),
+        {"keypad 5 as a cursor key", press(HostKey::kKeypad5), std::nullopt},
+        {"keypad 8 typing its digit", pressTyping(HostKey::kKeypad8), std::nullopt},
+        {"keypad point typing its point", pressTyping(HostKey::kKeypadPoint), std::nullopt},
+        {"keypad 8 with Shift, no digit", press(HostKey::kKeypad8, withShift()),
          KeyPress::extended(scan::kUp)},
+        {"Enter also typing text is still Enter", pressTyping(HostKey::kEnter),
+         KeyPress::character(key::kEnter)},
         {"a types text", pressCharacter(U'a'), std::nullopt},
         {"Shift+A types text", pressCharacter(U'a', withShift()), std::nullopt},
         {"AltGr+Q types text", pressCharacter(U'q', withAltGr()), std::nullopt},

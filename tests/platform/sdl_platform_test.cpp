@@ -38,9 +38,11 @@ TEST(SdlPlatform, WaitingForATickEndsOnceTheClockHasMovedOn) {
 }
 
 TEST(SdlPlatform, WithoutADisplayTheViewerStopsWithError5OnTheTerminal) {
-    // The X11 driver alone, with no server to reach: nothing else may open a screen instead.
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::unsetenv("DISPLAY");
+    // No X server and no Wayland session: SDL's offscreen driver would still start, and must
+    // not stand in for a display nobody can see.
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
+        ::unsetenv(name);
+    }
     testing::internal::CaptureStderr();
     int status = -1;
     {
