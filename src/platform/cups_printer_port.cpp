@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <memory>
 
 namespace zelk {
 
@@ -12,10 +13,11 @@ namespace {
 constexpr char kJobTitle[] = "ZELK Viewer page";
 constexpr int kMillisecondsPerSecond = 1000;
 constexpr int kBlockingConnection = 1;
-constexpr int kLastDocument = 1;
 
 // A state reason comes with its severity appended; the fault is the same at every severity.
 constexpr std::array<std::string_view, 3> kSeveritySuffixes = {"-error", "-warning", "-report"};
+
+using IppMessage = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
 
 struct ReasonStatus {
     std::string_view keyword;
@@ -124,19 +126,32 @@ std::uint8_t CupsPrinterPort::finishJob() {
     const std::string page = std::move(page_);
     page_.clear();
 
+    // One Print-Job request on our own connection. (cupsCreateJob would look the destination
+    // up again, and when the service does not answer it searches the network on a connection
+    // of its own, without our time-out.)
     http_t* http = session->http;
-    const char* destination = session->destination.c_str();
-    const int job = cupsCreateJob(http, destination, kJobTitle, 0, nullptr);
-    if (job == 0) return failureStatus(http);
-    if (cupsStartDocument(http, destination, job, kJobTitle, CUPS_FORMAT_RAW, kLastDocument) !=
-            HTTP_STATUS_CONTINUE ||
+    const std::string resource = "/printers/" + session->destination;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                    resource.c_str());
+    const IppMessage request(ippNewRequest(IPP_OP_PRINT_JOB), ippDelete);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, kJobTitle);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 CUPS_FORMAT_RAW);
+
+    // The length is that of the whole body: the request, then the page.
+    const std::size_t length = ippLength(request.get()) + page.size();
+    if (cupsSendRequest(http, request.get(), resource.c_str(), length) != HTTP_STATUS_CONTINUE ||
         cupsWriteRequestData(http, page.data(), page.size()) != HTTP_STATUS_CONTINUE) {
-        const std::uint8_t status = failureStatus(http);
-        // Best effort: a job left without its page would otherwise wait in the queue.
-        cupsCancelJob2(http, destination, job, 0);
-        return status;
+        return failureStatus(http);
     }
-    if (cupsFinishDocument(http, destination) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+    // A service that stops answering leaves no response, and libcups then still reports
+    // success as its last error: judge by the response.
+    const IppMessage response(cupsGetResponse(http, resource.c_str()), ippDelete);
+    if (!response || ippGetStatusCode(response.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
         return failureStatus(http);
     }
     return printer_status::kReady;

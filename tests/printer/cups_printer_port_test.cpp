@@ -183,10 +183,15 @@ TEST_F(CupsPrinterPortService, NoDefaultDestinationIsError24) {
 }
 
 TEST_F(CupsPrinterPortService, HungServiceIsError24) {
-    // A stopped cupsd still has its socket open: connecting works, no answer ever comes.
-    cupsd_.command("kill -STOP \"$(cat '" + (cupsd_.folder() / "cupsd.pid").string() + "')\"");
+    // A frozen cupsd still has its socket open: connecting works, no answer ever comes.
+    SCOPED_TRACE("hung before the page");
+    cupsd_.freeze();
     EXPECT_EQ(printPages({{"page"}}), error::kDeviceTimeout);
-    cupsd_.command("kill -CONT \"$(cat '" + (cupsd_.folder() / "cupsd.pid").string() + "')\"");
+    cupsd_.thaw();
+
+    SCOPED_TRACE("hung while the page is handed over");
+    EXPECT_EQ(printPages({{"page"}}, [this] { cupsd_.freeze(); }), error::kDeviceTimeout);
+    cupsd_.thaw();
 }
 
 TEST(CupsPrinterPortNoService, NoPrintServiceIsError24) {

@@ -112,6 +112,14 @@ void PrivateCupsd::setBackendFault(std::string_view fault) const {
     std::ofstream(folder_ / "backend-fault") << fault << '\n';
 }
 
+void PrivateCupsd::freeze() const {
+    run("kill -STOP \"$(cat " + quoted((folder_ / "cupsd.pid").string()) + ")\"");
+}
+
+void PrivateCupsd::thaw() const {
+    run("kill -CONT \"$(cat " + quoted((folder_ / "cupsd.pid").string()) + ")\"");
+}
+
 std::string PrivateCupsd::command(const std::string& shell_command) const {
     return run("env -u PRINTER -u LPDEST CUPS_SERVER=" + quoted(server()) +
                " CUPS_SERVERROOT=" + quoted((folder_ / "etc").string()) +

@@ -37,6 +37,10 @@ class PrivateCupsd {
     // "media-empty" makes the backend report the paper out and fail; "" lets it print again.
     void setBackendFault(std::string_view fault) const;
 
+    // Stops the service where it stands (SIGSTOP) and lets it go on again: a hung service.
+    void freeze() const;
+    void thaw() const;
+
     // Runs a shell command as a client of this service and returns what it wrote to stdout.
     std::string command(const std::string& shell_command) const;
 
