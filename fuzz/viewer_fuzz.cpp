@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         printer.faultAfter(input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint8_t>());
     }
     zelk::MemoryPlatform platform;
-    platform.setPatience(400);
+    platform.setPatience(250);
     platform.type(zelk::KeyPress::character(zelk::key::kEnter));  // past the title
     if (input.ConsumeBool()) platform.type(zelk::KeyPress::character(zelk::key::kEnter));  // catalogue here
     while (input.remaining_bytes() > 0) {

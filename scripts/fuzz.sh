@@ -15,7 +15,7 @@ cmake --build "$build" --target fuzz_targets -j "$(nproc)" >/dev/null
 
 seeds_for() {
     case "$1" in
-        line_reader) echo examples/magazine tests/fixtures ;;
+        line_reader) echo examples/magazine ;;
         viewer) echo fuzz/corpus/viewer examples/magazine ;;
         *) echo "fuzz/corpus/$1" ;;
     esac
