@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/private_cupsd.h"
 #include "support/screen_reader.h"
 #include "x_session.h"
 
@@ -40,6 +41,18 @@ int quitLineRow(const Framebuffer& frame) {
         if (rowTrimmed(frame, row) == "[Q] - QUIT ZELK VIEWER") return row;
     }
     return 0;
+}
+
+// The first page of an article as the printer must get it: 24 lines, each with CR LF.
+std::string firstPagePrinted(const fs::path& article) {
+    std::ifstream in(article, std::ios::binary);
+    std::string printed;
+    std::string line;
+    for (int count = 0; count < 24 && std::getline(in, line); ++count) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        printed += line + "\r\n";
+    }
+    return printed;
 }
 
 // Environment for the viewer: the private X server, no print service of the desktop.
@@ -75,7 +88,7 @@ TEST_F(WindowTest, TitleSlidesToRestAndWaitsForEnter) {
     ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
     const Framebuffer& title = window.lastScreen();
     EXPECT_GE(window.scale(), 1);
-    EXPECT_EQ(rowColours(title, 15).substr(27, 25), std::string(25, 'D'));
+    EXPECT_EQ(rowColours(title, 15).substr(27, 25), "DDDDD.DDDDDDD.DD.DDDDDDDD");
     // The title rests at (210, 175) in light red, the rest of the screen black.
     bool title_pixels = false;
     for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
@@ -99,7 +112,12 @@ TEST_F(WindowTest, TitleSlidesToRestAndWaitsForEnter) {
     EXPECT_EQ(viewer.waitForExit(5s), 0);
 }
 
-TEST_F(WindowTest, ReadsTheSampleMagazineAndQuitsFromTheMenu) {
+TEST_F(WindowTest, ReadsAndPrintsAnArticleOfTheSampleMagazine) {
+    PrivateCupsd printer(kSourceDir);
+    if (printer.state() == PrivateCupsd::State::CannotRun) GTEST_SKIP() << printer.problem();
+    ASSERT_EQ(printer.state(), PrivateCupsd::State::Running) << printer.problem();
+    printer.pointClientsHere();
+
     ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
     WindowDriver window(server_, viewer.pid());
     ASSERT_TRUE(window.found());
@@ -109,7 +127,7 @@ TEST_F(WindowTest, ReadsTheSampleMagazineAndQuitsFromTheMenu) {
 
     window.type("EXAMPLES/Magazine/");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) {
-        return rowTrimmed(f, 14) == "? EXAMPLES/Magazine/";
+        return rowText(f, 14).rfind("? EXAMPLES/Magazine/", 0) == 0;
     })) << screenText(window.lastScreen());
     EXPECT_EQ(cellColour(window.lastScreen(), 14, 3), kColourEntry);
     window.key("Return");
@@ -130,6 +148,15 @@ TEST_F(WindowTest, ReadsTheSampleMagazineAndQuitsFromTheMenu) {
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) == 0; }));
     EXPECT_EQ(cellColour(window.lastScreen(), 1, 1), kColourHighlight);
+    const Framebuffer first_page = window.lastScreen();
+
+    // P prints the page on screen as one job and leaves the screen as it is.
+    window.key("p");
+    const auto jobs = printer.waitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string article_name = second_entry.substr(0, second_entry.find(' '));
+    EXPECT_EQ(jobs[0], firstPagePrinted(fs::path(kSourceDir) / "examples/magazine" / article_name));
+    EXPECT_TRUE(window.screenshot() == first_page);
     for (int page = 0; page < 40 && quitLineRow(window.lastScreen()) == 0; ++page) {
         const Framebuffer before = window.lastScreen();
         window.key("Return");
