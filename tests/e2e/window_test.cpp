@@ -197,6 +197,24 @@ TEST_F(WindowTest, AMissingArticleEndsWithError53OnTheTerminal) {
     EXPECT_EQ(report.rfind("\nError 53 at pgm-ctr: ", 0), 0u) << report;
 }
 
+TEST_F(WindowTest, ClosingTheWindowInTheMiddleOfAnArticleIsTheNormalEnd) {
+    ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
+    WindowDriver window(server_, viewer.pid());
+    ASSERT_TRUE(window.found());
+    ASSERT_TRUE(window.waitFor(titleAtRest));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor(promptShown));
+    window.type("examples/magazine/");
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; }));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) == 0; }));
+
+    window.requestClose();
+    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    EXPECT_EQ(viewer.standardError(), "");
+}
+
 TEST_F(WindowTest, HangUpAndTerminateSignalsMakeTheNormalEnd) {
     for (const int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal_number);

@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -188,6 +189,20 @@ WindowDriver::WindowDriver(const XServer& server, pid_t pid) : display_(server.d
         if (window_.empty()) std::this_thread::sleep_for(20ms);
     }
     if (!window_.empty()) runCommand(display_, "xdotool windowfocus --sync " + window_);
+}
+
+void WindowDriver::requestClose() const {
+    Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window_);
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(x);
 }
 
 void WindowDriver::key(const std::string& name) const {

@@ -60,6 +60,8 @@ class WindowDriver {
     WindowDriver(const XServer& server, pid_t pid);
 
     bool found() const { return !window_.empty(); }
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    void requestClose() const;
     // Key names as xdotool knows them: "Return", "Down", "q", "alt+Return".
     void key(const std::string& name) const;
     void type(const std::string& text) const;
