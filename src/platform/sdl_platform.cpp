@@ -1,6 +1,7 @@
 #include "platform/sdl_platform.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,10 @@
 #include "platform/key_mapping.h"
 #include "platform/tick_clock.h"
 
+// Last: it brings in Xlib, whose X.h defines KeyPress as an event number.
+#include <SDL_syswm.h>
+#undef KeyPress
+
 namespace zelk {
 namespace {
 
@@ -30,6 +35,7 @@ constexpr int kDesktopShareDenominator = 10;
 // frame the poll may sleep, for at most kLongestIdleWait, until input arrives.
 constexpr auto kIdleAfter = std::chrono::milliseconds(20);
 constexpr int kLongestIdleWaitMs = 10;
+constexpr auto kLongestWithoutPump = std::chrono::milliseconds(100);
 
 // Keys beyond this many unread ones are dropped, as a full PC keyboard buffer does.
 constexpr std::size_t kKeyQueueCapacity = 256;
@@ -246,6 +252,12 @@ bool SdlPlatform::openDisplay() {
         return false;
     }
     SDL_StartTextInput();
+    SDL_SysWMinfo window_system;
+    SDL_VERSION(&window_system.version);
+    if (SDL_GetWindowWMInfo(window_, &window_system) == SDL_TRUE &&
+        window_system.subsystem == SDL_SYSWM_X11) {
+        display_fd_ = ConnectionNumber(window_system.info.x11.display);
+    }
     showFrame(Framebuffer{});
     return true;
 }
@@ -317,23 +329,39 @@ void SdlPlatform::writeStartScreen(std::string_view text, int colour) {
 }
 
 KeyPress SdlPlatform::takeKey() {
-    pumpEvents();
     throwIfEndRequested();
-    if (keys_.empty() && window_ != nullptr && Clock::now() - last_activity_ >= kIdleAfter) {
-        // Nothing has happened for a while: sleep until input arrives, briefly, so a program
-        // that waits for a key in a loop does not keep a processor busy.
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kLongestIdleWaitMs) == 1) {
-            handleEvent(event);
-            pumpEvents();
-        }
-        throwIfEndRequested();
+    const bool idle = keys_.empty() && Clock::now() - last_activity_ >= kIdleAfter;
+    if (idle && window_ != nullptr) {
+        waitForInput();
+    } else {
+        pumpEvents();
     }
+    throwIfEndRequested();
     if (keys_.empty()) return KeyPress{};
     const KeyPress key = keys_.front();
     keys_.pop_front();
     last_activity_ = Clock::now();
     return key;
+}
+
+// Nothing has happened for a while: sleep until input arrives, briefly, so a program that
+// waits for a key in a loop does not keep a processor busy. On X11 the sleep watches the
+// display connection itself: every turn through SDL's own wait reads the connection a dozen
+// times, which alone costs more than half a percent of a processor at a hundred turns a second.
+void SdlPlatform::waitForInput() {
+    if (display_fd_ < 0) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kLongestIdleWaitMs) == 1) {
+            handleEvent(event);
+            pumpEvents();
+        }
+        return;
+    }
+    // The last pump read every event that had arrived, so anything new shows on the connection;
+    // a pump now and then still catches what a call into the display may have read unseen.
+    pollfd connection{display_fd_, POLLIN, 0};
+    const bool readable = poll(&connection, 1, kLongestIdleWaitMs) > 0;
+    if (readable || Clock::now() - last_pump_ >= kLongestWithoutPump) pumpEvents();
 }
 
 std::uint64_t SdlPlatform::clockTicks() {
@@ -353,6 +381,7 @@ void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
 
 void SdlPlatform::pumpEvents() {
     if (!sdl_started_) return;
+    last_pump_ = Clock::now();
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) handleEvent(event);
 }
@@ -419,6 +448,7 @@ void SdlPlatform::closeDisplay() {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
+    display_fd_ = -1;
     if (sdl_started_) {
         SDL_Quit();
         sdl_started_ = false;

@@ -40,6 +40,7 @@ class SdlPlatform : public Platform {
     using Clock = std::chrono::steady_clock;
 
     void pumpEvents();
+    void waitForInput();
     void handleEvent(const SDL_Event& event);
     void queueKey(KeyPress key);
     void present();
@@ -51,11 +52,14 @@ class SdlPlatform : public Platform {
     // The last frame in the window surface's pixel format, unscaled; the window is redrawn
     // from it when it is resized or uncovered.
     SDL_Surface* frame_surface_ = nullptr;
+    // The X11 connection, watched while the program waits for a key; -1 on other systems.
+    int display_fd_ = -1;
     bool sdl_started_ = false;
     bool quit_requested_ = false;
     std::deque<KeyPress> keys_;
     Clock::time_point clock_start_ = Clock::now();
     Clock::time_point last_activity_ = Clock::now();
+    Clock::time_point last_pump_ = Clock::now();
     TerminalScreen terminal_;
 };
 
