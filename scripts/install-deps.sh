@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake clang-format
-    libsdl2-dev libcups2-dev libpng-dev unifont
+    libsdl2-dev libx11-dev libcups2-dev libpng-dev unifont
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils
     cups cups-client cups-daemon zip

@@ -17,8 +17,9 @@
 #include "platform/key_mapping.h"
 #include "platform/tick_clock.h"
 
-// Last: it brings in Xlib, whose X.h defines KeyPress as an event number.
+// Last: they bring in Xlib, whose X.h defines KeyPress as an event number.
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 #undef KeyPress
 
 namespace zelk {
@@ -65,6 +66,16 @@ void restoreSignalHandlers() {
     for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
         sigaction(kEndSignals[i], &g_previous_actions[i], nullptr);
     }
+}
+
+XErrorHandler g_previous_x_error_handler = nullptr;
+
+// SDL wakes its event loop with an event sent to our window over a second connection; one sent
+// as the window goes away comes back as BadWindow, and Xlib's own handler would end the program
+// with status 1 after it had already made its normal end. Every other error goes on as before.
+extern "C" int ignoreWakeUpsForGoneWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return g_previous_x_error_handler != nullptr ? g_previous_x_error_handler(display, error) : 0;
 }
 
 std::uint32_t mapRgb(const SDL_PixelFormat* format, std::uint32_t rgb) {
@@ -257,6 +268,9 @@ bool SdlPlatform::openDisplay() {
     if (SDL_GetWindowWMInfo(window_, &window_system) == SDL_TRUE &&
         window_system.subsystem == SDL_SYSWM_X11) {
         display_fd_ = ConnectionNumber(window_system.info.x11.display);
+        if (g_previous_x_error_handler == nullptr) {
+            g_previous_x_error_handler = XSetErrorHandler(ignoreWakeUpsForGoneWindows);
+        }
     }
     showFrame(Framebuffer{});
     return true;
