@@ -25,7 +25,7 @@ now_ms() { date +%s%3N; }
 
 # A frame counts as shown once the window's pixels are no longer all black.
 shown() {
-    xwd -silent -id "$1" 2>/dev/null | tail -c +8000 | tr -d '\000' | head -c 1 | grep -q .
+    [ "$(xwd -silent -id "$1" 2>/dev/null | tail -c +8000 | tr -d '\000' | wc -c)" -gt 0 ]
 }
 
 # Prints: milliseconds to first frame, peak kB, processor % over 5 s of waiting.
@@ -47,7 +47,7 @@ measure() {
     echo "$first $peak $(awk -v t="$((after - before))" -v hz="$ticks_per_second" 'BEGIN {printf "%.2f", 100 * t / hz / 5}')"
 }
 
-sum() { awk '{for (i = 1; i <= NF; i++) s[i] += $i} END {printf "%.1f %.0f %.2f", s[1]/NR, s[2]/NR, s[3]/NR}'; }
+sum() { awk '{for (i = 1; i <= NF; i++) s[i] += $i} END {printf "%.1f %.0f %.2f\n", s[1]/NR, s[2]/NR, s[3]/NR}'; }
 
 : >"$work/viewer"; : >"$work/floor"
 for _ in $(seq "$runs"); do

@@ -3,15 +3,23 @@
 #include <SDL.h>
 
 int main() {
+    // The window surface without OpenGL behind it, as the viewer draws.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960, 0);
     if (window == nullptr) return 1;
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xAA, 0x00, 0x00));
-    SDL_UpdateWindowSurface(window);
+    const auto draw = [window] {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xAA, 0x00, 0x00));
+        SDL_UpdateWindowSurface(window);
+    };
+    draw();
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
         if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT) break;
+        // A frame drawn before the window was mapped is lost: draw it again when shown.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) draw();
     }
     SDL_DestroyWindow(window);
     SDL_Quit();
