@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/cups_library.h"
+
 namespace zelk {
 
 namespace {
@@ -17,7 +19,12 @@ constexpr int kBlockingConnection = 1;
 // A state reason comes with its severity appended; the fault is the same at every severity.
 constexpr std::array<std::string_view, 3> kSeveritySuffixes = {"-error", "-warning", "-report"};
 
-using IppMessage = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
+using IppMessage = std::unique_ptr<ipp_t, decltype(&::ippDelete)>;
+
+// Only called once the port has checked that the library is there.
+const CupsLibrary& cups() {
+    return *cupsLibrary();
+}
 
 struct ReasonStatus {
     std::string_view keyword;
@@ -50,14 +57,15 @@ std::uint8_t reasonStatus(std::string_view reason) {
 }
 
 std::string_view optionValue(const cups_dest_t& dest, const char* name) {
-    const char* value = cupsGetOption(name, dest.num_options, dest.options);
+    const char* value = cups().cupsGetOption(name, dest.num_options, dest.options);
     return value ? std::string_view(value) : std::string_view();
 }
 
 // A request that fails because the service stopped answering is a time-out, as a PC reports a
 // printer that does not answer; any other refusal is the printer's fault.
 std::uint8_t failureStatus(http_t* http) {
-    return httpError(http) == ETIMEDOUT ? printer_status::kTimeOut : printer_status::kIoError;
+    return cups().httpError(http) == ETIMEDOUT ? printer_status::kTimeOut
+                                               : printer_status::kIoError;
 }
 
 }  // namespace
@@ -67,7 +75,7 @@ struct CupsPrinterPort::Session {
     std::string destination;
 
     ~Session() {
-        if (http) httpClose(http);
+        if (http) cups().httpClose(http);
     }
 };
 
@@ -97,22 +105,23 @@ std::uint8_t CupsPrinterPort::sendByte(std::uint8_t byte) {
 }
 
 std::uint8_t CupsPrinterPort::startPage() {
+    if (cupsLibrary() == nullptr) return printer_status::kTimeOut;
     auto session = std::make_unique<Session>();
-    session->http =
-        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                     kBlockingConnection, kTimeOutSeconds * kMillisecondsPerSecond, nullptr);
+    session->http = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC,
+                                        cups().cupsEncryption(), kBlockingConnection,
+                                        kTimeOutSeconds * kMillisecondsPerSecond, nullptr);
     if (!session->http) return printer_status::kTimeOut;
-    httpSetTimeout(session->http, kTimeOutSeconds, nullptr, nullptr);
+    cups().httpSetTimeout(session->http, kTimeOutSeconds, nullptr, nullptr);
 
     // With no name this is the user's default: PRINTER, LPDEST and lpoptions first, then the
     // service's own default.
-    cups_dest_t* dest = cupsGetNamedDest(session->http, nullptr, nullptr);
+    cups_dest_t* dest = cups().cupsGetNamedDest(session->http, nullptr, nullptr);
     if (!dest) return printer_status::kTimeOut;
     session->destination = dest->name;
     const std::uint8_t status = destinationStatus(optionValue(*dest, "printer-state"),
                                                   optionValue(*dest, "printer-is-accepting-jobs"),
                                                   optionValue(*dest, "printer-state-reasons"));
-    cupsFreeDests(1, dest);
+    cups().cupsFreeDests(1, dest);
     if (status != printer_status::kReady) return status;
 
     session_ = std::move(session);
@@ -132,26 +141,28 @@ std::uint8_t CupsPrinterPort::finishJob() {
     http_t* http = session->http;
     const std::string resource = "/printers/" + session->destination;
     char uri[HTTP_MAX_URI];
-    httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                    resource.c_str());
-    const IppMessage request(ippNewRequest(IPP_OP_PRINT_JOB), ippDelete);
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, kJobTitle);
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-                 CUPS_FORMAT_RAW);
+    cups().httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                           cups().ippPort(), resource.c_str());
+    const IppMessage request(cups().ippNewRequest(IPP_OP_PRINT_JOB), cups().ippDelete);
+    cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
+                        nullptr, cups().cupsUser());
+    cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                        kJobTitle);
+    cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
+                        nullptr, CUPS_FORMAT_RAW);
 
     // The length is that of the whole body: the request, then the page.
-    const std::size_t length = ippLength(request.get()) + page.size();
-    if (cupsSendRequest(http, request.get(), resource.c_str(), length) != HTTP_STATUS_CONTINUE ||
-        cupsWriteRequestData(http, page.data(), page.size()) != HTTP_STATUS_CONTINUE) {
+    const std::size_t length = cups().ippLength(request.get()) + page.size();
+    if (cups().cupsSendRequest(http, request.get(), resource.c_str(), length) !=
+            HTTP_STATUS_CONTINUE ||
+        cups().cupsWriteRequestData(http, page.data(), page.size()) != HTTP_STATUS_CONTINUE) {
         return failureStatus(http);
     }
     // A service that stops answering leaves no response, and libcups then still reports
     // success as its last error: judge by the response.
-    const IppMessage response(cupsGetResponse(http, resource.c_str()), ippDelete);
-    if (!response || ippGetStatusCode(response.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+    const IppMessage response(cups().cupsGetResponse(http, resource.c_str()), cups().ippDelete);
+    if (!response || cups().ippGetStatusCode(response.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
         return failureStatus(http);
     }
     return printer_status::kReady;

@@ -14,6 +14,7 @@
 
 #include "core/colour.h"
 #include "core/fatal_error.h"
+#include "platform/frame_scaler.h"
 #include "platform/key_mapping.h"
 #include "platform/tick_clock.h"
 
@@ -252,13 +253,7 @@ bool SdlPlatform::openDisplay() {
     }
     SDL_SetWindowMinimumSize(window_, Framebuffer::kWidthPx, Framebuffer::kHeightPx);
 
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
-    const Uint32 format = (target != nullptr && target->format->BytesPerPixel == 4)
-                              ? target->format->format
-                              : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-    frame_surface_ = SDL_CreateRGBSurfaceWithFormat(0, Framebuffer::kWidthPx,
-                                                    Framebuffer::kHeightPx, 32, format);
-    if (target == nullptr || frame_surface_ == nullptr) {
+    if (SDL_GetWindowSurface(window_) == nullptr) {
         closeDisplay();
         return false;
     }
@@ -277,25 +272,15 @@ bool SdlPlatform::openDisplay() {
 }
 
 void SdlPlatform::showFrame(const Framebuffer& frame) {
-    if (frame_surface_ == nullptr) return;
-    std::array<std::uint32_t, colour::kCount> pixel_of_colour{};
-    for (std::size_t i = 0; i < pixel_of_colour.size(); ++i) {
-        pixel_of_colour[i] = mapRgb(frame_surface_->format, kVgaPaletteRgb[i]);
-    }
-    auto* base = static_cast<std::uint8_t*>(frame_surface_->pixels);
-    for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
-                                                                frame_surface_->pitch);
-        const auto in = frame.row(y);
-        for (std::size_t x = 0; x < in.size(); ++x) out[x] = pixel_of_colour[in[x] & 15];
-    }
+    if (window_ == nullptr) return;
+    shown_ = frame;
     present();
     last_activity_ = Clock::now();
 }
 
 // Draws the last frame into the window at the largest whole-number scale, centred on black.
 void SdlPlatform::present() {
-    if (window_ == nullptr || frame_surface_ == nullptr) return;
+    if (window_ == nullptr) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
     const int scale = scaleToFit(target->w, target->h);
@@ -305,33 +290,39 @@ void SdlPlatform::present() {
     const int top_px = (target->h - height_px) / 2;
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
 
-    const bool direct = target->format->format == frame_surface_->format->format && left_px >= 0 &&
+    const bool direct = target->format->BytesPerPixel == sizeof(std::uint32_t) && left_px >= 0 &&
                         top_px >= 0 && !SDL_MUSTLOCK(target);
     if (direct) {
-        // Nearest-neighbour by whole numbers: each pixel repeated scale times across, each
-        // widened row copied scale times down.
-        auto* out_base = static_cast<std::uint8_t*>(target->pixels);
-        const auto* in_base = static_cast<const std::uint8_t*>(frame_surface_->pixels);
-        for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
-            const auto* in = reinterpret_cast<const std::uint32_t*>(
-                in_base + static_cast<std::ptrdiff_t>(y) * frame_surface_->pitch);
-            auto* first_row = out_base +
-                              static_cast<std::ptrdiff_t>(top_px + y * scale) * target->pitch +
-                              static_cast<std::ptrdiff_t>(left_px) * 4;
-            auto* out = reinterpret_cast<std::uint32_t*>(first_row);
-            for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
-                std::fill_n(out + static_cast<std::ptrdiff_t>(x) * scale, scale, in[x]);
-            }
-            for (int copy = 1; copy < scale; ++copy) {
-                std::memcpy(first_row + static_cast<std::ptrdiff_t>(copy) * target->pitch,
-                            first_row, static_cast<std::size_t>(width_px) * 4);
-            }
+        PixelOfColour pixel_of_colour{};
+        for (std::size_t i = 0; i < pixel_of_colour.size(); ++i) {
+            pixel_of_colour[i] = mapRgb(target->format, kVgaPaletteRgb[i]);
         }
+        auto* top_left = static_cast<std::uint8_t*>(target->pixels) +
+                         static_cast<std::ptrdiff_t>(top_px) * target->pitch +
+                         static_cast<std::ptrdiff_t>(left_px) * target->format->BytesPerPixel;
+        scaleFrame(shown_, pixel_of_colour, scale, top_left,
+                   static_cast<std::size_t>(target->pitch));
     } else {
-        SDL_Rect destination{left_px, top_px, width_px, height_px};
-        SDL_BlitScaled(frame_surface_, nullptr, target, &destination);
+        blitScaled(target, SDL_Rect{left_px, top_px, width_px, height_px});
     }
     SDL_UpdateWindowSurface(window_);
+}
+
+// Any other window format: let SDL convert and scale an 8-bit view of the frame.
+void SdlPlatform::blitScaled(SDL_Surface* target, SDL_Rect destination) {
+    SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormatFrom(
+        shown_.pixels().data(), Framebuffer::kWidthPx, Framebuffer::kHeightPx, 8,
+        Framebuffer::kWidthPx, SDL_PIXELFORMAT_INDEX8);
+    if (indexed == nullptr) return;
+    std::array<SDL_Color, colour::kCount> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const std::uint32_t rgb = kVgaPaletteRgb[i];
+        palette[i] = SDL_Color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                               static_cast<Uint8>(rgb), SDL_ALPHA_OPAQUE};
+    }
+    SDL_SetPaletteColors(indexed->format->palette, palette.data(), 0, colour::kCount);
+    SDL_BlitScaled(indexed, nullptr, target, &destination);
+    SDL_FreeSurface(indexed);
 }
 
 void SdlPlatform::restoreStartState() {
@@ -454,10 +445,6 @@ void SdlPlatform::throwIfEndRequested() const {
 }
 
 void SdlPlatform::closeDisplay() {
-    if (frame_surface_ != nullptr) {
-        SDL_FreeSurface(frame_surface_);
-        frame_surface_ = nullptr;
-    }
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;

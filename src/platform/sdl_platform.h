@@ -10,6 +10,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace zelk {
@@ -44,14 +45,14 @@ class SdlPlatform : public Platform {
     void handleEvent(const SDL_Event& event);
     void queueKey(KeyPress key);
     void present();
+    void blitScaled(SDL_Surface* target, SDL_Rect destination);
     void toggleFullScreen();
     void throwIfEndRequested() const;
     void closeDisplay();
 
     SDL_Window* window_ = nullptr;
-    // The last frame in the window surface's pixel format, unscaled; the window is redrawn
-    // from it when it is resized or uncovered.
-    SDL_Surface* frame_surface_ = nullptr;
+    // The last frame shown; the window is redrawn from it when it is resized or uncovered.
+    Framebuffer shown_;
     // The X11 connection, watched while the program waits for a key; -1 on other systems.
     int display_fd_ = -1;
     bool sdl_started_ = false;
