@@ -15,7 +15,7 @@ floor="$build/sdl_floor"
 work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkfifo "$work/fd"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/fd" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/fd" >/dev/null 2>&1 &
 xvfb=$!
 read -r number <"$work/fd"
 export DISPLAY=":$number"
@@ -23,20 +23,44 @@ ticks_per_second=$(getconf CLK_TCK)
 
 now_ms() { date +%s%3N; }
 
+# Runs the command until it succeeds; gives up (and fails) after 20 s.
+retry() {
+    local give_up=$(( $(now_ms) + 20000 ))
+    until "$@"; do
+        [ "$(now_ms)" -lt "$give_up" ] || { echo "gave up waiting for: $*" >&2; return 1; }
+    done
+}
+
+window_of() {
+    window=$(xdotool search --pid "$1" 2>/dev/null | tail -n 1 || true)
+    [ -n "$window" ]
+}
+
+# Starts the program in the sample magazine's folder; sets pid and window.
+launch() {
+    (cd examples/magazine && exec "../../$1") 2>"$work/stderr" &
+    pid=$!
+    retry window_of "$pid" || {
+        echo "$1 shows no window" >&2
+        cat "$work/stderr" >&2
+        wait "$pid" || echo "exit status $?" >&2
+        return 1
+    }
+}
+
+changed() { [ "$(xwd -silent -id "$1" 2>/dev/null | md5sum)" != "$2" ]; }
+
 # A frame counts as shown once the window's pixels are no longer all black.
 shown() {
-    [ "$(xwd -silent -id "$1" 2>/dev/null | tail -c +8000 | tr -d '\000' | wc -c)" -gt 0 ]
+    [ "$(xwd -silent -id "$1" 2>/dev/null | tail -c +8000 | tr -d '\000' | head -c 1 | wc -c)" -gt 0 ]
 }
 
 # Prints: milliseconds to first frame, peak kB, processor % over 5 s of waiting.
 measure() {
     local program=$1 started window pid first peak before after
     started=$(now_ms)
-    (cd examples/magazine && exec "../../$program") 2>/dev/null &
-    pid=$!
-    window=""
-    until [ -n "$window" ]; do window=$(xdotool search --pid "$pid" 2>/dev/null | tail -n 1 || true); done
-    until shown "$window"; do :; done
+    launch "$program"
+    retry shown "$window"
     first=$(( $(now_ms) - started ))
     sleep 3  # the title slide is over by then: the viewer waits for a key like the floor does
     before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
@@ -47,6 +71,22 @@ measure() {
     echo "$first $peak $(awk -v t="$((after - before))" -v hz="$ticks_per_second" 'BEGIN {printf "%.2f", 100 * t / hz / 5}')"
 }
 
+# Milliseconds from an Enter typed at the resting title to the changed screen, screenshots
+# included: an upper bound of the viewer's own key-to-frame time.
+key_to_frame() {
+    local pid window before started
+    launch "$viewer"
+    sleep 3
+    xdotool windowfocus "$window"
+    sleep 0.2
+    before=$(xwd -silent -id "$window" | md5sum)
+    started=$(now_ms)
+    xdotool key Return
+    retry changed "$window" "$before"
+    echo $(( $(now_ms) - started ))
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+}
+
 sum() { awk '{for (i = 1; i <= NF; i++) s[i] += $i} END {printf "%.1f %.0f %.2f\n", s[1]/NR, s[2]/NR, s[3]/NR}'; }
 
 : >"$work/viewer"; : >"$work/floor"
@@ -54,7 +94,9 @@ for _ in $(seq "$runs"); do
     measure "$floor" >>"$work/floor"
     measure "$viewer" >>"$work/viewer"
 done
+for _ in $(seq "$runs"); do key_to_frame >>"$work/keys"; done
 read -r f_ms f_kb f_cpu < <(sum <"$work/floor")
+read -r key_ms _ _ < <(awk '{print $1, 0, 0}' "$work/keys" | sum)
 read -r v_ms v_kb v_cpu < <(sum <"$work/viewer")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 
@@ -63,3 +105,4 @@ echo "|---|---|---|---|"
 echo "| start to first frame, ms | $f_ms | $v_ms | $(ratio "$v_ms" "$f_ms") |"
 echo "| peak memory (VmHWM), kB | $f_kb | $v_kb | $(ratio "$v_kb" "$f_kb") |"
 echo "| processor while waiting, % of one core | $f_cpu | $v_cpu | - |"
+echo "| key press to changed screen, ms (with screenshots) | - | $key_ms | - |"

@@ -267,7 +267,6 @@ bool SdlPlatform::openDisplay() {
             g_previous_x_error_handler = XSetErrorHandler(ignoreWakeUpsForGoneWindows);
         }
     }
-    showFrame(Framebuffer{});
     return true;
 }
 
