@@ -94,21 +94,21 @@ void readArticle(benchmark::State& state, FileSystem& files) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article().bytes()));
 }
 
-void textFileOverPosixFileSystem(benchmark::State& state) {
+void BM_TextFileOverPosixFileSystem(benchmark::State& state) {
     PosixFileSystem files;
     readArticle(state, files);
 }
-BENCHMARK(textFileOverPosixFileSystem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextFileOverPosixFileSystem)->Unit(benchmark::kMillisecond);
 
-void textFileOverUnbufferedReads(benchmark::State& state) {
+void BM_TextFileOverUnbufferedReads(benchmark::State& state) {
     UnbufferedFileSystem files(article().path());
     readArticle(state, files);
 }
-BENCHMARK(textFileOverUnbufferedReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextFileOverUnbufferedReads)->Unit(benchmark::kMillisecond);
 
 // The host file system alone, in the reader's 128-byte blocks: what the buffer leaves of the
 // cost of the system calls.
-void posixFileSystemBlocks(benchmark::State& state) {
+void BM_PosixFileSystemBlocks(benchmark::State& state) {
     PosixFileSystem files;
     std::array<std::uint8_t, TextFile::kBlockBytes> block{};
     for (auto _ : state) {
@@ -123,10 +123,10 @@ void posixFileSystemBlocks(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article().bytes()));
 }
-BENCHMARK(posixFileSystemBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PosixFileSystemBlocks)->Unit(benchmark::kMillisecond);
 
 // The buffered reader of the standard library, splitting at LF, for comparison.
-void standardGetline(benchmark::State& state) {
+void BM_StandardGetline(benchmark::State& state) {
     for (auto _ : state) {
         std::ifstream in(article().path(), std::ios::binary);
         std::string line;
@@ -136,7 +136,7 @@ void standardGetline(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article().bytes()));
 }
-BENCHMARK(standardGetline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandardGetline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelk

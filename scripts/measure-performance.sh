@@ -19,9 +19,16 @@ Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/fd" >/d
 xvfb=$!
 read -r number <"$work/fd"
 export DISPLAY=":$number"
-ticks_per_second=$(getconf CLK_TCK)
 
 now_ms() { date +%s%3N; }
+
+# Nanoseconds the process has run on a processor, all its threads (the scheduler's own count,
+# finer than the 10 ms ticks of /proc/PID/stat).
+cpu_ns() {
+    local total=0 task
+    for task in /proc/"$1"/task/*/schedstat; do total=$(( total + $(cut -d' ' -f1 "$task") )); done
+    echo "$total"
+}
 
 # Runs the command until it succeeds; gives up (and fails) after 20 s.
 retry() {
@@ -50,9 +57,20 @@ launch() {
 
 changed() { [ "$(xwd -silent -id "$1" 2>/dev/null | md5sum)" != "$2" ]; }
 
-# A frame counts as shown once the window's pixels are no longer all black.
+# A frame counts as shown once the window's pixels are no longer all black. The whole window is
+# captured first, so a check costs the same whatever the program draws.
 shown() {
-    [ "$(xwd -silent -id "$1" 2>/dev/null | tail -c +8000 | tr -d '\000' | head -c 1 | wc -c)" -gt 0 ]
+    xwd -silent -id "$1" -out "$work/shot" 2>/dev/null || return 1
+    [ "$(tail -c +8000 "$work/shot" | tr -d '\000' | head -c 1 | wc -c)" -gt 0 ]
+}
+
+# Sets first to the milliseconds from $1 to the start of the capture that first saw a frame.
+wait_for_first_frame() {
+    local started=$1 give_up=$(( $(now_ms) + 20000 )) checked
+    while checked=$(now_ms); ! shown "$window"; do
+        [ "$checked" -lt "$give_up" ] || { echo "no frame shown" >&2; return 1; }
+    done
+    first=$(( checked - started ))
 }
 
 # Prints: milliseconds to first frame, peak kB, processor % over 5 s of waiting.
@@ -60,15 +78,14 @@ measure() {
     local program=$1 started window pid first peak before after
     started=$(now_ms)
     launch "$program"
-    retry shown "$window"
-    first=$(( $(now_ms) - started ))
+    wait_for_first_frame "$started"
     sleep 3  # the title slide is over by then: the viewer waits for a key like the floor does
-    before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    before=$(cpu_ns "$pid")
     sleep 5
-    after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    after=$(cpu_ns "$pid")
     peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
     kill "$pid"; wait "$pid" 2>/dev/null || true
-    echo "$first $peak $(awk -v t="$((after - before))" -v hz="$ticks_per_second" 'BEGIN {printf "%.2f", 100 * t / hz / 5}')"
+    echo "$first $peak $(awk -v ns="$((after - before))" 'BEGIN {printf "%.2f", 100 * ns / 5e9}')"
 }
 
 # Milliseconds from an Enter typed at the resting title to the changed screen, screenshots
@@ -87,20 +104,21 @@ key_to_frame() {
     kill "$pid"; wait "$pid" 2>/dev/null || true
 }
 
-sum() { awk '{for (i = 1; i <= NF; i++) s[i] += $i} END {printf "%.1f %.0f %.2f\n", s[1]/NR, s[2]/NR, s[3]/NR}'; }
+# The median of column $2 of file $1: one slow start of the X server does not move it.
+median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-: >"$work/viewer"; : >"$work/floor"
+: >"$work/viewer"; : >"$work/floor"; : >"$work/keys"
 for _ in $(seq "$runs"); do
     measure "$floor" >>"$work/floor"
     measure "$viewer" >>"$work/viewer"
 done
 for _ in $(seq "$runs"); do key_to_frame >>"$work/keys"; done
-read -r f_ms f_kb f_cpu < <(sum <"$work/floor")
-read -r key_ms _ _ < <(awk '{print $1, 0, 0}' "$work/keys" | sum)
-read -r v_ms v_kb v_cpu < <(sum <"$work/viewer")
+f_ms=$(median "$work/floor" 1); f_kb=$(median "$work/floor" 2); f_cpu=$(median "$work/floor" 3)
+v_ms=$(median "$work/viewer" 1); v_kb=$(median "$work/viewer" 2); v_cpu=$(median "$work/viewer" 3)
+key_ms=$(median "$work/keys" 1)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 
-echo "| figure (mean of $runs runs) | sdl_floor | zelkview | ratio |"
+echo "| figure (median of $runs runs) | sdl_floor | zelkview | ratio |"
 echo "|---|---|---|---|"
 echo "| start to first frame, ms | $f_ms | $v_ms | $(ratio "$v_ms" "$f_ms") |"
 echo "| peak memory (VmHWM), kB | $f_kb | $v_kb | $(ratio "$v_kb" "$f_kb") |"
