@@ -21,13 +21,16 @@ constexpr int kNamedCharacters = 11;
 constexpr std::uint8_t kExtendedMarker = 0xFF;
 
 // Every line of the catalogue names an article: give some of them a file.
-void addArticles(FuzzedDataProvider& input, zelk::MemoryFileSystem& files, const std::string& catalogue) {
+void addArticles(FuzzedDataProvider& input, zelk::MemoryFileSystem& files,
+                 const std::string& catalogue) {
     std::size_t start = 0;
     while (start < catalogue.size() && input.remaining_bytes() > 0) {
         std::size_t end = catalogue.find('\r', start);
         if (end == std::string::npos) end = catalogue.size();
-        const std::string name = catalogue.substr(start, std::min<std::size_t>(end - start, kNamedCharacters));
-        if (!name.empty() && input.ConsumeBool()) files.addFile(name, input.ConsumeRandomLengthString(4096));
+        const std::string name =
+            catalogue.substr(start, std::min<std::size_t>(end - start, kNamedCharacters));
+        if (!name.empty() && input.ConsumeBool())
+            files.addFile(name, input.ConsumeRandomLengthString(4096));
         start = end + 1;
         if (start < catalogue.size() && catalogue[start] == '\n') ++start;
     }
@@ -35,7 +38,8 @@ void addArticles(FuzzedDataProvider& input, zelk::MemoryFileSystem& files, const
 
 zelk::KeyPress nextKey(FuzzedDataProvider& input) {
     const std::uint8_t code = input.ConsumeIntegral<std::uint8_t>();
-    if (code == kExtendedMarker) return zelk::KeyPress::extended(input.ConsumeIntegral<std::uint8_t>());
+    if (code == kExtendedMarker)
+        return zelk::KeyPress::extended(input.ConsumeIntegral<std::uint8_t>());
     return zelk::KeyPress::character(code);
 }
 
@@ -50,12 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     zelk::MemoryPrinterPort printer;
     if (input.ConsumeBool()) {
-        printer.faultAfter(input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint8_t>());
+        printer.faultAfter(input.ConsumeIntegral<std::uint8_t>(),
+                           input.ConsumeIntegral<std::uint8_t>());
     }
     zelk::MemoryPlatform platform;
     platform.setPatience(250);
     platform.type(zelk::KeyPress::character(zelk::key::kEnter));  // past the title
-    if (input.ConsumeBool()) platform.type(zelk::KeyPress::character(zelk::key::kEnter));  // catalogue here
+    if (input.ConsumeBool())
+        platform.type(zelk::KeyPress::character(zelk::key::kEnter));  // catalogue here
     while (input.remaining_bytes() > 0) {
         const zelk::KeyPress key = nextKey(input);
         if (input.ConsumeBool()) {
@@ -71,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const zelk::ScriptExhausted&) {
         // The keys ran out while the viewer waited for more: a fine place to stop.
     }
-    const bool declared = status == 0 || std::find(std::begin(zelk::error::kAll), std::end(zelk::error::kAll),
-                                                   status) != std::end(zelk::error::kAll);
+    const bool declared =
+        status == 0 || std::find(std::begin(zelk::error::kAll), std::end(zelk::error::kAll),
+                                 status) != std::end(zelk::error::kAll);
     if (!declared || files.openFiles() != 0) std::abort();
     return 0;
 }
