@@ -60,7 +60,8 @@ std::map<std::string, std::string> viewerEnvironment(const XServer& server) {
     return {{"DISPLAY", server.display()},
             {"WAYLAND_DISPLAY", ""},
             {"SDL_VIDEODRIVER", ""},
-            {"LSAN_OPTIONS", "suppressions=" + kSourceDir + "/tests/e2e/lsan.supp"}};
+            {"LSAN_OPTIONS",
+             "suppressions=" + kSourceDir + "/tests/e2e/lsan.supp:print_suppressions=0"}};
 }
 
 class WindowTest : public ::testing::Test {

@@ -294,25 +294,40 @@ TEST(PosixFileSystem, UnreadableFileIsAccessDenied) {
     EXPECT_EQ(files.openForReading(temp / "LOCKED.TXT", handle), error::kAccessDenied);
 }
 
+struct NoDescriptorResult {
+    int opened = -1;  // stays so when the limit could not be lowered
+    std::string found;
+};
+
+// Opens and searches while the limit leaves no descriptor free. Exempt from UBSan's check of the
+// object behind a virtual call: the sanitizer makes that check with a pipe of its own, which it
+// cannot create then, and reports a valid object as having no type.
+__attribute__((no_sanitize("vptr"))) NoDescriptorResult useWithNoDescriptorLeft(
+    PosixFileSystem& files, const testing::TempFolder& temp) {
+    // The lowest free descriptor as the limit leaves none to open.
+    const int lowest_free = ::dup(0);
+    if (lowest_free < 0) return {};
+    ::close(lowest_free);
+    rlimit saved{};
+    if (::getrlimit(RLIMIT_NOFILE, &saved) != 0) return {};
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return {};
+    NoDescriptorResult result;
+    FileHandle handle = -1;
+    result.opened = files.openForReading(temp / "a.txt", handle);
+    result.found = files.findFirst(temp / "A.TXT");
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    return result;
+}
+
 TEST(PosixFileSystem, NoDescriptorLeftIsTooManyFiles) {
     testing::TempFolder temp;
     temp.writeFile("a.txt", "a");
-    // The lowest free descriptor as the limit leaves none to open.
-    const int lowest_free = ::dup(0);
-    ASSERT_GE(lowest_free, 0);
-    ::close(lowest_free);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     PosixFileSystem files;
-    FileHandle handle = -1;
-    const int opened = files.openForReading(temp / "a.txt", handle);
-    const std::string found = files.findFirst(temp / "A.TXT");
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(opened, error::kTooManyFiles);
-    EXPECT_EQ(found, "");
+    const NoDescriptorResult result = useWithNoDescriptorLeft(files, temp);
+    EXPECT_EQ(result.opened, error::kTooManyFiles);
+    EXPECT_EQ(result.found, "");
 }
 
 TEST(PosixFileSystem, ReadsAndClosesOnlyOpenHandles) {
