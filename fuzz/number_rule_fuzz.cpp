@@ -1,14 +1,26 @@
-// Any count line: the number rule never fails and never does anything undefined.
+// Any count line: the number rule never fails, never does anything undefined, and skips what
+// stands before the number (blanks, tabs, line feeds) without it changing the value.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "contents/catalogue.h"
 
+namespace {
+
+bool sameValue(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const float value =
-        zelk::Catalogue::numberValue(std::string_view(reinterpret_cast<const char*>(data), size));
-    static volatile float sink;
-    sink = value;
+    const std::string_view line(reinterpret_cast<const char*>(data), size);
+    const float value = zelk::Catalogue::numberValue(line);
+    const float after_blanks = zelk::Catalogue::numberValue(" \t\n" + std::string(line));
+    if (!sameValue(value, after_blanks)) std::abort();
     return 0;
 }
