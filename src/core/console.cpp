@@ -23,6 +23,15 @@ bool onScreen(int x_px, int y_px) {
     return x_px >= 0 && x_px < Framebuffer::kWidthPx && y_px >= 0 && y_px < Framebuffer::kHeightPx;
 }
 
+// A key with the character code that marks an enhanced keyboard's cursor block is handed on as
+// an extended key, as a PC does with every key of that code. On this host such a code comes
+// only as a typed character, from the input method rather than a key, so it has no scan code.
+KeyPress asPolled(const KeyPress& key) {
+    if (key.length() == 1 && key.firstCode() == key::kEnhancedKeyMarker)
+        return KeyPress::extended(scan::kNoKey);
+    return key;
+}
+
 }  // namespace
 
 void Console::recordStartState() {
@@ -196,7 +205,7 @@ void Console::delay(double seconds) {
 
 KeyPress Console::pollKey() {
     showIfChanged();
-    return platform_.takeKey();
+    return asPolled(platform_.takeKey());
 }
 
 void Console::drawGlyph(unsigned char code) {

@@ -18,10 +18,13 @@ inline constexpr int kCapitalP = 80;
 inline constexpr int kCapitalQ = 81;
 inline constexpr int kSmallP = 112;
 inline constexpr int kSmallQ = 113;
+// The character code an enhanced keyboard gives the keys of its separate cursor block.
+inline constexpr int kEnhancedKeyMarker = 0xE0;
 }  // namespace key
 
 namespace scan {
 inline constexpr std::uint8_t kBreak = 0;  // Ctrl+Break arrives as 0, 0
+inline constexpr std::uint8_t kNoKey = 0;  // a character that came from no key of its own
 inline constexpr std::uint8_t kF1 = 59;
 inline constexpr std::uint8_t kF10 = 68;
 inline constexpr std::uint8_t kHome = 71;

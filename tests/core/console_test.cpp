@@ -390,11 +390,14 @@ TEST_F(ConsoleTest, PollKeyHandsOutKeysInTypingOrder) {
     platform_.typeAhead(KeyPress::character(key::kEnter));
     platform_.typeAhead(KeyPress::character(key::kCtrlC));
     platform_.typeAhead(KeyPress::extended(scan::kBreak));
+    platform_.typeAhead(KeyPress::character(0xE0));  // the enhanced keyboard's marker
+    platform_.typeAhead(KeyPress::character(0xE1));
     const struct {
         int length;
         int first;
         int last;
-    } expected[] = {{2, 0, 72}, {1, 13, 13}, {1, 3, 3}, {2, 0, 0}, {0, -1, -1}};
+    } expected[] = {{2, 0, 72}, {1, 13, 13},   {1, 3, 3},  {2, 0, 0},
+                    {2, 0, 0},  {1, 225, 225}, {0, -1, -1}};
     for (const auto& e : expected) {
         const KeyPress key = console_.pollKey();
         SCOPED_TRACE(e.last);

@@ -98,6 +98,8 @@ TEST(LineEditorTest, KeysGiveTheTypedLineAndTheCursor) {
          keysOf(x255) + std::vector{kLeft, kLeft, kEscape} + keysOf("ok"), "ok", 14, 5},
         {"tab and ctrl+c are characters", keysOf("A\tB\x03"), "A\tB\x03", 14, 7},
         {"code page 437 character", keysOf("\x82"), "\x82", 14, 4},
+        {"code E0 is an extended key and adds code 0", keysOf("\xE0\xE1"), std::string("\0\xE1", 2),
+         14, 5},
         {"right and F1 add code 0",
          keysOf("A") +
              std::vector{KeyPress::extended(scan::kRight), KeyPress::extended(scan::kF1)} +
