@@ -208,6 +208,11 @@ KeyPress Console::pollKey() {
     return asPolled(platform_.takeKey());
 }
 
+void Console::waitForEnter() {
+    while (pollKey().firstCode() != key::kEnter) {
+    }
+}
+
 void Console::drawGlyph(unsigned char code) {
     const Glyph& glyph = fontGlyphs()[code];
     const int x0 = (column_ - 1) * grid::kCellWidthPx;

@@ -47,6 +47,8 @@ class Console {
 
     void delay(double seconds);
     KeyPress pollKey();
+    // Polls until a key whose first code is Enter's; every other key is taken and dropped.
+    void waitForEnter();
 
     // For tests and pictures: the screen as drawn so far, and where the next cell goes.
     const Framebuffer& framebuffer() const { return frame_; }

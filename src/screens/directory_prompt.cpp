@@ -135,9 +135,7 @@ void DirectoryPrompt::showRepairScreen() {
     console_.moveTo(kRepairPromptRow, kRepairPromptColumn);
     console_.write(kRepairPromptText);
     console_.endLine();
-    // Every other key, extended keys included, is taken from the queue and dropped.
-    while (console_.pollKey().firstCode() != key::kEnter) {
-    }
+    console_.waitForEnter();
 }
 
 }  // namespace zelk

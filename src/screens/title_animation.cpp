@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "core/colour.h"
-#include "core/key_press.h"
 #include "core/location.h"
 #include "core/screen_block.h"
 #include "core/whole_number.h"
@@ -78,13 +77,7 @@ void TitleAnimation::run(ViewerState& state) {
     console_.write(kPromptText);
     console_.endLine();
 
-    waitForEnter();
-}
-
-// Every other key, extended keys included, is taken from the queue and dropped.
-void TitleAnimation::waitForEnter() {
-    while (console_.pollKey().firstCode() != key::kEnter) {
-    }
+    console_.waitForEnter();
 }
 
 }  // namespace zelk

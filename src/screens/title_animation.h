@@ -12,8 +12,6 @@ class TitleAnimation {
     void run(ViewerState& state);
 
   private:
-    void waitForEnter();
-
     Console& console_;
 };
 
