@@ -91,6 +91,23 @@ int scaleToFit(int width_px, int height_px) {
     return std::max(1, scale);
 }
 
+// Paints black what the picture leaves of the window; the picture covers the rest itself, so
+// a frame writes each pixel of the window once.
+void fillAround(SDL_Surface* target, const SDL_Rect& picture) {
+    const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+    const int right = picture.x + picture.w;
+    const int bottom = picture.y + picture.h;
+    const std::array<SDL_Rect, 4> bands = {{
+        {0, 0, target->w, picture.y},
+        {0, bottom, target->w, target->h - bottom},
+        {0, picture.y, picture.x, picture.h},
+        {right, picture.y, target->w - right, picture.h},
+    }};
+    for (const SDL_Rect& band : bands) {
+        if (band.w > 0 && band.h > 0) SDL_FillRect(target, &band, black);
+    }
+}
+
 HostKey hostKeyForScancode(SDL_Scancode scancode) {
     switch (scancode) {
         case SDL_SCANCODE_RETURN:
@@ -287,7 +304,8 @@ void SdlPlatform::present() {
     const int height_px = Framebuffer::kHeightPx * scale;
     const int left_px = (target->w - width_px) / 2;
     const int top_px = (target->h - height_px) / 2;
-    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    const SDL_Rect picture{left_px, top_px, width_px, height_px};
+    fillAround(target, picture);
 
     const bool direct = target->format->BytesPerPixel == sizeof(std::uint32_t) && left_px >= 0 &&
                         top_px >= 0 && !SDL_MUSTLOCK(target);
@@ -302,7 +320,7 @@ void SdlPlatform::present() {
         scaleFrame(shown_, pixel_of_colour, scale, top_left,
                    static_cast<std::size_t>(target->pitch));
     } else {
-        blitScaled(target, SDL_Rect{left_px, top_px, width_px, height_px});
+        blitScaled(target, picture);
     }
     SDL_UpdateWindowSurface(window_);
 }
