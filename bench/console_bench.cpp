@@ -6,7 +6,7 @@
 
 #include "core/colour.h"
 #include "core/console.h"
-#include "platform/memory_platform.h"
+#include "platform/memory/memory_platform.h"
 
 namespace zelk {
 namespace {

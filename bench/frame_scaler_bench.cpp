@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/framebuffer.h"
-#include "platform/frame_scaler.h"
+#include "platform/window/frame_scaler.h"
 
 namespace {
 

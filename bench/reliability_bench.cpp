@@ -15,8 +15,8 @@
 #include "core/key_press.h"
 #include "core/printer.h"
 #include "core/viewer_state.h"
-#include "platform/memory_printer_port.h"
-#include "platform/posix_file_system.h"
+#include "platform/memory/memory_printer_port.h"
+#include "platform/posix/posix_file_system.h"
 #include "reader/article_pager.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/error_number.h"
 #include "core/text_file.h"
-#include "platform/posix_file_system.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace zelk {
 namespace {
@@ -91,7 +91,8 @@ void readArticle(benchmark::State& state, FileSystem& files) {
         file.close();
         benchmark::DoNotOptimize(lines);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article().bytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(article().bytes()));
 }
 
 void BM_TextFileOverPosixFileSystem(benchmark::State& state) {
@@ -121,7 +122,8 @@ void BM_PosixFileSystemBlocks(benchmark::State& state) {
         while (files.read(handle, block, got) == 0 && got > 0) benchmark::DoNotOptimize(block);
         files.close(handle);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article().bytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(article().bytes()));
 }
 BENCHMARK(BM_PosixFileSystemBlocks)->Unit(benchmark::kMillisecond);
 
@@ -134,7 +136,8 @@ void BM_StandardGetline(benchmark::State& state) {
         while (std::getline(in, line)) ++lines;
         benchmark::DoNotOptimize(lines);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article().bytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(article().bytes()));
 }
 BENCHMARK(BM_StandardGetline)->Unit(benchmark::kMillisecond);
 

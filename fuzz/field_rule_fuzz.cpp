@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "screens/directory_prompt.h"
+#include "core/field_rule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
-    const std::string directory = zelk::DirectoryPrompt::directoryField(line);
+    const std::string directory = zelk::directoryField(line);
     if (line.find(directory) == std::string_view::npos) std::abort();
     return 0;
 }

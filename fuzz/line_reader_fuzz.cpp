@@ -8,7 +8,7 @@
 #include "core/error_number.h"
 #include "core/fatal_error.h"
 #include "core/text_file.h"
-#include "platform/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zelk::MemoryFileSystem files;

@@ -23,8 +23,8 @@
 
 #include "core/error_number.h"
 #include "core/text_file.h"
-#include "platform/dos_names.h"
-#include "platform/posix_file_system.h"
+#include "platform/posix/dos_names.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace {
 

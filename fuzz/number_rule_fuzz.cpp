@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "contents/catalogue.h"
+#include "core/number_rule.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ bool sameValue(float a, float b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
-    const float value = zelk::Catalogue::numberValue(line);
-    const float after_blanks = zelk::Catalogue::numberValue(" \t\n" + std::string(line));
+    const float value = zelk::numberValue(line);
+    const float after_blanks = zelk::numberValue(" \t\n" + std::string(line));
     if (!sameValue(value, after_blanks)) std::abort();
     return 0;
 }

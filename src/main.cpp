@@ -1,8 +1,8 @@
 // Wires the host's window, files and print service to the viewer.
-#include "core/viewer.h"
-#include "platform/cups_printer_port.h"
-#include "platform/posix_file_system.h"
-#include "platform/sdl_platform.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/print/cups_printer_port.h"
+#include "platform/window/sdl_platform.h"
+#include "viewer/viewer.h"
 
 int main() {
     zelk::SdlPlatform platform;

@@ -51,7 +51,9 @@ class KeyPress {
     int length() const { return length_; }
     bool empty() const { return length_ == 0; }
     int firstCode() const { return length_ == 0 ? key::kNone : bytes_[0]; }
-    int lastCode() const { return length_ == 0 ? key::kNone : bytes_[length_ - 1]; }
+    int lastCode() const {
+        return length_ == 0 ? key::kNone : bytes_[static_cast<std::size_t>(length_ - 1)];
+    }
     bool isExtended() const { return length_ == 2; }
 
     friend bool operator==(const KeyPress&, const KeyPress&) = default;

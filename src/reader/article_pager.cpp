@@ -6,13 +6,13 @@
 #include "core/colour.h"
 #include "core/key_press.h"
 #include "core/location.h"
+#include "core/magazine_files.h"
 #include "core/whole_number.h"
 
 namespace zelk {
 
 namespace {
 
-constexpr std::size_t kNameCharacters = 11;  // an entry's first 11 characters name its article
 constexpr int kTopRow = 1;
 constexpr int kFirstColumn = 1;
 
@@ -53,7 +53,7 @@ void ArticlePager::run(ViewerState& state) {
 std::string ArticlePager::articleName(const ViewerState& state) const {
     const int index = roundToWhole(state.selection, location::kPagerSelection);
     const std::string& entry = catalogueEntry(state, index, location::kPagerEntry);
-    return state.magazine_directory + entry.substr(0, kNameCharacters);
+    return state.magazine_directory + entry.substr(0, kArticleNameCharacters);
 }
 
 // The end of the file is tested before every read and never after the last line of a page, so

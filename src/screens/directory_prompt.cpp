@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "core/colour.h"
+#include "core/field_rule.h"
 #include "core/key_press.h"
+#include "core/magazine_files.h"
 
 namespace zelk {
 
@@ -17,9 +19,6 @@ constexpr std::string_view kQuestionText = "ENTER THE PATH TO YOUR ZELK DIRECTOR
 constexpr int kFormRow = 13;
 constexpr int kFormColumn = 30;
 constexpr std::string_view kFormText = "[DRIVE\\PATH\\]";
-
-// The catalogue file, looked for directly after the typed directory: nothing is inserted.
-constexpr std::string_view kCatalogueName = "VIEW.DAT";
 
 constexpr int kRepairColour = colour::kLightRed;
 constexpr int kRepairFirstRow = 12;
@@ -40,12 +39,6 @@ constexpr std::size_t kLongestLine = 255;
 constexpr char kNoCharacter = '\0';
 constexpr std::string_view kErasedCell = " ";
 
-// The field rule's separators: blanks, tabs and line feeds before the field, the comma after
-// it, and the double quote around it.
-constexpr std::string_view kLeadingSkipped = " \t\n";
-constexpr char kFieldQuote = '"';
-constexpr char kFieldEnd = ',';
-
 bool isLeft(const KeyPress& key) {
     return key.isExtended() && key.lastCode() == scan::kLeft;
 }
@@ -65,7 +58,7 @@ bool DirectoryPrompt::run(ViewerState& state) {
     state.magazine_directory = directoryField(readTypedLine());
 
     // The directory is used exactly as typed, as a prefix of the catalogue's name.
-    if (!findFile(files_, state.magazine_directory + std::string(kCatalogueName)).empty()) {
+    if (!findFile(files_, state.magazine_directory + std::string(kCatalogueFileName)).empty()) {
         return true;
     }
     showRepairScreen();
@@ -92,17 +85,6 @@ std::string DirectoryPrompt::readTypedLine() {
             console_.write(std::string_view(&character, 1));
         }
     }
-}
-
-std::string DirectoryPrompt::directoryField(std::string_view typed_line) {
-    const std::size_t start = typed_line.find_first_not_of(kLeadingSkipped);
-    if (start == std::string_view::npos) return {};
-    if (typed_line[start] == kFieldQuote) {
-        const std::string_view quoted = typed_line.substr(start + 1);
-        return std::string(quoted.substr(0, quoted.find(kFieldQuote)));
-    }
-    const std::string_view field = typed_line.substr(start);
-    return std::string(field.substr(0, field.find(kFieldEnd)));
 }
 
 // The cell under the cursor shows inverted while no key is there, and is put back before the

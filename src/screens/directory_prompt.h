@@ -20,8 +20,6 @@ class DirectoryPrompt {
     bool run(ViewerState& state);
     // The line editor: "? ", then typing until Enter.
     std::string readTypedLine();
-    // The directory taken from a typed line by the field rule.
-    static std::string directoryField(std::string_view typed_line);
 
   private:
     KeyPress waitForKey();

@@ -11,8 +11,9 @@
 #include "core/error_number.h"
 #include "core/fatal_error.h"
 #include "core/location.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
+#include "core/number_rule.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 
 namespace zelk {
@@ -77,7 +78,7 @@ TEST(CatalogueNumberValue, ReadsTheNumberAtTheStartOfTheLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");
-        EXPECT_EQ(Catalogue::numberValue(c.text), c.value);
+        EXPECT_EQ(numberValue(c.text), c.value);
     }
 }
 

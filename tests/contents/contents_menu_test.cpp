@@ -10,7 +10,7 @@
 #include "core/colour.h"
 #include "core/console.h"
 #include "core/key_press.h"
-#include "platform/memory_platform.h"
+#include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 
 namespace zelk {
@@ -123,7 +123,8 @@ TEST(ContentsMenu, DownAndUpMoveTheHighlightAndWrapAround) {
                 SCOPED_TRACE(std::to_string(count) + " entries, " + std::to_string(presses) +
                              " x " + direction);
                 Menu menu(static_cast<float>(count), count);
-                std::vector<KeyPress> keys = arrows(std::string(presses, direction));
+                std::vector<KeyPress> keys =
+                    arrows(std::string(static_cast<std::size_t>(presses), direction));
                 keys.push_back(kEnter);
                 ASSERT_EQ(menu.run(keys), MenuChoice::OpenArticle);
                 const int steps = presses % count;
@@ -227,7 +228,7 @@ TEST(ContentsMenu, EachEntryKeepsItsRowWhateverItsLength) {
         menu.state.entries[2] = "LONG.TXT " + std::string(76, 'y');  // 85 characters
         menu.state.entries[4] = "FULL.TXT " + std::string(71, 'z');  // exactly 80
         menu.state.entries[5] = "";
-        std::vector<KeyPress> keys = arrows(std::string(presses, 'D'));
+        std::vector<KeyPress> keys = arrows(std::string(static_cast<std::size_t>(presses), 'D'));
         keys.push_back(kEnter);
         ASSERT_EQ(menu.run(keys), MenuChoice::OpenArticle);
         EXPECT_EQ(menu.screen(), expectedPicture(menu.entries(), 1, 6, 1 + presses % 6));

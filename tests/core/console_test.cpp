@@ -14,7 +14,7 @@
 #include "core/font.h"
 #include "core/location.h"
 #include "expect_fatal.h"
-#include "platform/memory_platform.h"
+#include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 
 namespace zelk {

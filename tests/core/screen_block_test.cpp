@@ -12,7 +12,7 @@
 #include "core/location.h"
 #include "core/viewer_state.h"
 #include "expect_fatal.h"
-#include "platform/memory_platform.h"
+#include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 
 namespace zelk {
@@ -169,7 +169,8 @@ TEST(ScreenBlockStoredForm, RoundTripsEveryShape) {
         const int width_px = 1 + static_cast<int>(random() % 40);
         const int height_px = 1 + static_cast<int>(random() % 6);
         SCOPED_TRACE(::testing::Message() << width_px << "x" << height_px);
-        const ScreenBlock block = noiseBlock(width_px, height_px, random());
+        const ScreenBlock block =
+            noiseBlock(width_px, height_px, static_cast<std::uint32_t>(random()));
         const std::size_t size = block.storedSizeBytes();
         EXPECT_EQ(size, 4 + 4 * static_cast<std::size_t>((width_px + 7) / 8 * height_px));
         std::vector<std::int16_t> words((size + 1) / 2, 0);

@@ -8,8 +8,8 @@
 
 #include "core/error_number.h"
 #include "core/fatal_error.h"
-#include "platform/memory_file_system.h"
-#include "platform/posix_file_system.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/posix/posix_file_system.h"
 #include "temp_folder.h"
 
 namespace zelk {
@@ -120,7 +120,8 @@ TEST(TextFileOnDisk, LinesAcrossBufferRefillsMatchTheSameBytesInMemory) {
     const std::string alphabet = "ab \r\r\n\n";
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        std::string bytes(PosixFileSystem::kBufferBytes * 2 + 1000 + round * 37, 'x');
+        std::string bytes(
+            PosixFileSystem::kBufferBytes * 2 + 1000 + static_cast<std::size_t>(round) * 37, 'x');
         for (char& c : bytes) {
             const auto pick = random() % 100;
             if (pick < alphabet.size()) c = alphabet[pick];

@@ -15,11 +15,13 @@
 
 #include "contents/catalogue.h"
 #include "core/key_press.h"
-#include "core/viewer.h"
+#include "core/magazine_files.h"
+#include "core/number_rule.h"
 #include "core/viewer_state.h"
-#include "platform/memory_platform.h"
-#include "platform/memory_printer_port.h"
-#include "platform/posix_file_system.h"
+#include "platform/memory/memory_platform.h"
+#include "platform/memory/memory_printer_port.h"
+#include "platform/posix/posix_file_system.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {
@@ -81,7 +83,7 @@ TEST(SampleMagazine, CatalogueNamesEveryArticleOnceInUpperCase) {
     const auto lines = dosLines(fileBytes(magazineFolder() / kCatalogueFileName));
     ASSERT_FALSE(lines.empty()) << "VIEW.DAT is no CR LF text";
     const auto entries = catalogueEntries();
-    EXPECT_EQ(Catalogue::numberValue(lines[0]), static_cast<float>(entries.size()));
+    EXPECT_EQ(numberValue(lines[0]), static_cast<float>(entries.size()));
     EXPECT_GE(entries.size(), 10u);
 
     std::set<std::string> named{std::string(kCatalogueFileName)};

@@ -18,13 +18,13 @@
 #include "core/console.h"
 #include "core/error_number.h"
 #include "core/key_press.h"
-#include "core/viewer.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
-#include "platform/memory_printer_port.h"
-#include "platform/posix_file_system.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_platform.h"
+#include "platform/memory/memory_printer_port.h"
+#include "platform/posix/posix_file_system.h"
 #include "support/image_compare.h"
 #include "support/screen_reader.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {

@@ -1,5 +1,5 @@
 // What the window platform does that needs no display: signals, the clock, and a failed open.
-#include "platform/sdl_platform.h"
+#include "platform/window/sdl_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/fatal_error.h"
-#include "core/viewer.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_printer_port.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_printer_port.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {

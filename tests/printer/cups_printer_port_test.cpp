@@ -1,4 +1,4 @@
-#include "platform/cups_printer_port.h"
+#include "platform/print/cups_printer_port.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "core/error_number.h"
 #include "core/fatal_error.h"
 #include "core/location.h"
-#include "platform/memory_printer_port.h"
+#include "platform/memory/memory_printer_port.h"
 
 namespace zelk {
 namespace {

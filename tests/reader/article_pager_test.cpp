@@ -15,9 +15,9 @@
 #include "core/printer.h"
 #include "core/printer_port.h"
 #include "core/viewer_state.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
-#include "platform/memory_printer_port.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_platform.h"
+#include "platform/memory/memory_printer_port.h"
 #include "support/screen_reader.h"
 
 namespace zelk {

@@ -14,10 +14,10 @@
 #include "core/error_number.h"
 #include "core/key_press.h"
 #include "core/printer_port.h"
-#include "core/viewer.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
-#include "platform/memory_printer_port.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_platform.h"
+#include "platform/memory/memory_printer_port.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {
@@ -149,7 +149,7 @@ TEST(RandomRuns, EndOnlyByTheNormalEndOrADeclaredErrorStop) {
     int closed = 0;
     std::set<int> numbers_seen;
     for (int run = 0; run < kRuns; ++run) {
-        const std::uint32_t seed = seeds();
+        const auto seed = static_cast<std::uint32_t>(seeds());
         SCOPED_TRACE("seed " + std::to_string(seed));
         Draw draw(seed);
 

@@ -10,8 +10,8 @@
 #include "core/console.h"
 #include "core/key_press.h"
 #include "core/viewer_state.h"
-#include "platform/memory_platform.h"
-#include "platform/posix_file_system.h"
+#include "platform/memory/memory_platform.h"
+#include "platform/posix/posix_file_system.h"
 #include "screens/directory_prompt.h"
 #include "support/screen_reader.h"
 

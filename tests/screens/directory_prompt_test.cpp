@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/field_rule.h"
 #include "core/framebuffer.h"
 #include "core/key_press.h"
 #include "core/viewer_state.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 
 namespace zelk {
@@ -132,7 +133,9 @@ TEST(LineEditorTest, KeysGiveTheTypedLineAndTheCursor) {
         shown.resize(4 * 80, ' ');
         for (int i = 0; i < 4; ++i) {
             const int row = kFirstLineRow + i;
-            EXPECT_EQ(rowText(console.framebuffer(), row), shown.substr(80 * i, 80)) << row;
+            EXPECT_EQ(rowText(console.framebuffer(), row),
+                      shown.substr(80 * static_cast<std::size_t>(i), 80))
+                << row;
             EXPECT_EQ(rowColours(console.framebuffer(), row).find_first_not_of(".E"),
                       std::string::npos)
                 << row;
@@ -166,7 +169,7 @@ TEST(DirectoryFieldTest, TakesTheFieldFromTheTypedLine) {
     };
     for (const auto& [typed, directory] : cases) {
         SCOPED_TRACE("typed: " + typed);
-        EXPECT_EQ(DirectoryPrompt::directoryField(typed), directory);
+        EXPECT_EQ(directoryField(typed), directory);
     }
 }
 

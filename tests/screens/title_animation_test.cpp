@@ -9,7 +9,7 @@
 #include "core/framebuffer.h"
 #include "core/key_press.h"
 #include "core/viewer_state.h"
-#include "platform/memory_platform.h"
+#include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 
 namespace zelk {

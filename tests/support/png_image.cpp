@@ -99,8 +99,9 @@ PngReadResult readPng(const std::filesystem::path& path) {
     Framebuffer frame;
     for (int y_px = 0; y_px < Framebuffer::kHeightPx; ++y_px) {
         for (int x_px = 0; x_px < Framebuffer::kWidthPx; ++x_px) {
-            const std::size_t at =
-                (static_cast<std::size_t>(y_px) * Framebuffer::kWidthPx + x_px) * kBytesPerRgbPixel;
+            const std::size_t at = (static_cast<std::size_t>(y_px) * Framebuffer::kWidthPx +
+                                    static_cast<std::size_t>(x_px)) *
+                                   kBytesPerRgbPixel;
             const int index = paletteIndex({rgb[at], rgb[at + 1], rgb[at + 2]});
             if (index < 0) {
                 return {std::nullopt, path.string() + ": pixel (" + std::to_string(x_px) + ", " +

@@ -29,9 +29,10 @@ const std::map<Glyph, char>& glyphCodes() {
     static const std::map<Glyph, char> codes = [] {
         std::map<Glyph, char> table;
         const auto& glyphs = fontGlyphs();
-        for (int code = 32; code < 127; ++code)
+        for (std::size_t code = 32; code < 127; ++code)
             table.emplace(glyphs[code], static_cast<char>(code));
-        for (int code = 0; code < 256; ++code) table.emplace(glyphs[code], static_cast<char>(code));
+        for (std::size_t code = 0; code < 256; ++code)
+            table.emplace(glyphs[code], static_cast<char>(code));
         return table;
     }();
     return codes;

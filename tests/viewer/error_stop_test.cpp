@@ -11,11 +11,11 @@
 #include "core/key_press.h"
 #include "core/location.h"
 #include "core/printer_port.h"
-#include "core/viewer.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
-#include "platform/memory_printer_port.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_platform.h"
+#include "platform/memory/memory_printer_port.h"
 #include "support/screen_reader.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/dos_names.h"
+#include "platform/posix/dos_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/cups_library.h"
+#include "platform/print/cups_library.h"
 
 #include <dlfcn.h>
 

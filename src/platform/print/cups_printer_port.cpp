@@ -1,4 +1,4 @@
-#include "platform/cups_printer_port.h"
+#include "platform/print/cups_printer_port.h"
 
 #include <cups/cups.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/cups_library.h"
+#include "platform/print/cups_library.h"
 
 namespace zelk {
 

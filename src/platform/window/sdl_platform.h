@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/platform.h"
-#include "platform/terminal_screen.h"
+#include "platform/posix/terminal_screen.h"
 
 struct SDL_Window;
 struct SDL_Surface;

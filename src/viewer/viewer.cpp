@@ -1,4 +1,4 @@
-#include "core/viewer.h"
+#include "viewer/viewer.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/tick_clock.h"
+#include "core/tick_clock.h"
 
 namespace zelk::tick_clock {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix_file_system.h"
+#include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "core/error_number.h"
-#include "platform/dos_names.h"
-#include "platform/host_errors.h"
+#include "platform/posix/dos_names.h"
+#include "platform/posix/host_errors.h"
 
 namespace zelk {
 

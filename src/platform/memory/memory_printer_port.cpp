@@ -1,4 +1,4 @@
-#include "platform/memory_printer_port.h"
+#include "platform/memory/memory_printer_port.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_platform.h"
+#include "platform/window/sdl_platform.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -14,9 +14,9 @@
 
 #include "core/colour.h"
 #include "core/fatal_error.h"
-#include "platform/frame_scaler.h"
-#include "platform/key_mapping.h"
-#include "platform/tick_clock.h"
+#include "core/tick_clock.h"
+#include "platform/window/frame_scaler.h"
+#include "platform/window/key_mapping.h"
 
 // Last: they bring in Xlib, whose X.h defines KeyPress as an event number.
 #include <SDL_syswm.h>
