@@ -31,10 +31,11 @@ class EnterPlatform : public zelk::Platform {
   public:
     void recordStartState() override {}
     bool openDisplay() override { return true; }
-    void showFrame(const zelk::Framebuffer&) override { ++frames_; }
+    void showFrame(const zelk::Framebuffer&, const zelk::FrameRegion&) override { ++frames_; }
     void restoreStartState() override {}
     void writeStartScreen(std::string_view, int) override {}
     zelk::KeyPress takeKey() override { return zelk::KeyPress::character(zelk::key::kEnter); }
+    zelk::KeyPress waitForKey() override { return takeKey(); }
     std::uint64_t clockTicks() override { return tick_; }
     void waitForTickAfter(std::uint64_t) override { ++tick_; }
     std::uint64_t frames() const { return frames_; }

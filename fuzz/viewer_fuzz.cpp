@@ -58,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            input.ConsumeIntegral<std::uint8_t>());
     }
     zelk::MemoryPlatform platform;
-    platform.setPatience(250);
     platform.type(zelk::KeyPress::character(zelk::key::kEnter));  // past the title
     if (input.ConsumeBool())
         platform.type(zelk::KeyPress::character(zelk::key::kEnter));  // catalogue here

@@ -44,7 +44,7 @@ MenuChoice ContentsMenu::run(ViewerState& state) {
     flushKeys();
     drawScreen(state);
     for (;;) {
-        const KeyPress key = console_.pollKey();
+        const KeyPress key = console_.waitForKey();
         if (key.length() > 1) {
             if (key.lastCode() == scan::kDown) down(state);
             if (key.lastCode() == scan::kUp) up(state);

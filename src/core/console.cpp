@@ -47,7 +47,7 @@ void Console::open() {
     column_ = 1;
     wrap_pending_ = false;
     colour_ = colour::kBrightWhite;
-    changed_ = true;
+    changed_ = FrameRegion::whole();
 }
 
 void Console::restoreStartState() {
@@ -63,7 +63,7 @@ void Console::clear() {
     row_ = 1;
     column_ = 1;
     wrap_pending_ = false;
-    changed_ = true;
+    markChanged(FrameRegion::whole());
 }
 
 void Console::setColour(int value) {
@@ -109,7 +109,6 @@ void Console::write(std::string_view text) {
             wrap_pending_ = true;
         }
     }
-    changed_ = true;
 }
 
 void Console::endLine() {
@@ -141,7 +140,7 @@ void Console::invertCell() {
                 colour::kBrightWhite - pixels[static_cast<std::size_t>(x)]);
         }
     }
-    changed_ = true;
+    markCellChanged(cell_row, cell_column);
 }
 
 void Console::stepBack() {
@@ -189,7 +188,7 @@ void Console::xorBlock(int x_px, int y_px, const ScreenBlock& block) {
             pixels[static_cast<std::size_t>(x_px + i)] ^= block.at(i, j);
         }
     }
-    changed_ = true;
+    markChanged({x_px, y_px, x_px + block.widthPx(), y_px + block.heightPx()});
 }
 
 void Console::delay(double seconds) {
@@ -204,12 +203,16 @@ void Console::delay(double seconds) {
 }
 
 KeyPress Console::pollKey() {
-    showIfChanged();
     return asPolled(platform_.takeKey());
 }
 
+KeyPress Console::waitForKey() {
+    showIfChanged();
+    return asPolled(platform_.waitForKey());
+}
+
 void Console::waitForEnter() {
-    while (pollKey().firstCode() != key::kEnter) {
+    while (waitForKey().firstCode() != key::kEnter) {
     }
 }
 
@@ -226,6 +229,7 @@ void Console::drawGlyph(unsigned char code) {
                 (bits & (0x80 >> bit)) ? ink : colour::kBlack;
         }
     }
+    markCellChanged(row_, column_);
 }
 
 void Console::scroll() {
@@ -236,13 +240,19 @@ void Console::scroll() {
     std::memset(pixels.data() + pixels.size() - row_bytes, colour::kBlack, row_bytes);
     row_ = grid::kRows;
     column_ = 1;
-    changed_ = true;
+    markChanged(FrameRegion::whole());
+}
+
+void Console::markCellChanged(int row, int column) {
+    const int left_px = (column - 1) * grid::kCellWidthPx;
+    const int top_px = (row - 1) * grid::kCellHeightPx;
+    markChanged({left_px, top_px, left_px + grid::kCellWidthPx, top_px + grid::kCellHeightPx});
 }
 
 void Console::showIfChanged() {
-    if (!changed_ || mode_ != Mode::kGraphics) return;
-    platform_.showFrame(frame_);
-    changed_ = false;
+    if (changed_.empty() || mode_ != Mode::kGraphics) return;
+    platform_.showFrame(frame_, changed_);
+    changed_ = FrameRegion{};
 }
 
 }  // namespace zelk

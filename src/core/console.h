@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/frame_region.h"
 #include "core/framebuffer.h"
 #include "core/key_press.h"
 #include "core/platform.h"
@@ -46,8 +47,12 @@ class Console {
     void xorBlock(int x_px, int y_px, const ScreenBlock& block);
 
     void delay(double seconds);
+    // The next key typed ahead, or an empty KeyPress; never waits.
     KeyPress pollKey();
-    // Polls until a key whose first code is Enter's; every other key is taken and dropped.
+    // Shows what was drawn and waits for the next key: a poll repeated until a key comes,
+    // without keeping a processor busy meanwhile.
+    KeyPress waitForKey();
+    // Waits for a key whose first code is Enter's; every other key is taken and dropped.
     void waitForEnter();
 
     // For tests and pictures: the screen as drawn so far, and where the next cell goes.
@@ -62,6 +67,8 @@ class Console {
 
     void drawGlyph(unsigned char code);
     void scroll();
+    void markChanged(const FrameRegion& region) { changed_ = changed_.unitedWith(region); }
+    void markCellChanged(int row, int column);
     void showIfChanged();
 
     Platform& platform_;
@@ -71,7 +78,7 @@ class Console {
     int column_ = 1;
     bool wrap_pending_ = false;
     int colour_ = 15;
-    bool changed_ = false;
+    FrameRegion changed_;
 };
 
 }  // namespace zelk

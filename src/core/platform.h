@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/frame_region.h"
 #include "core/framebuffer.h"
 #include "core/key_press.h"
 
@@ -22,16 +23,20 @@ class Platform {
     virtual void recordStartState() = 0;
     // Opens the 640 by 480 display; false when the host cannot show it.
     virtual bool openDisplay() = 0;
-    // Shows the frame; the console calls it before every key poll and delay when it changed.
-    virtual void showFrame(const Framebuffer& frame) = 0;
+    // Shows the frame; the console calls it before it waits for a key or a tick, when something
+    // changed. Only the changed region differs from the frame shown before (the first frame
+    // after openDisplay comes whole).
+    virtual void showFrame(const Framebuffer& frame, const FrameRegion& changed) = 0;
     // Puts the start display back: closes the graphics display if it was opened.
     virtual void restoreStartState() = 0;
     // Writes on the start display after restoreStartState; "\n" starts a new line.
     virtual void writeStartScreen(std::string_view text, int colour) = 0;
 
-    // The oldest waiting key, or an empty KeyPress. Returns at once as far as the program can
-    // tell: a host may sleep briefly while nothing happens, to spare the processor.
+    // The oldest waiting key, or an empty KeyPress; never waits.
     virtual KeyPress takeKey() = 0;
+    // The oldest waiting key, waiting as long as it takes for one to arrive. While nothing
+    // arrives the host sleeps, with no timer set.
+    virtual KeyPress waitForKey() = 0;
 
     // The free-running clock, 1193182 / 65536 ticks a second.
     virtual std::uint64_t clockTicks() = 0;

@@ -93,7 +93,7 @@ ArticlePager::PageEnd ArticlePager::showPage(ViewerState& state, TextFile& artic
 
 void ArticlePager::waitForEnter(ViewerState& state) {
     for (;;) {
-        const int code = console_.pollKey().firstCode();
+        const int code = console_.waitForKey().firstCode();
         if (code == key::kEnter) return;
         if (isPrintKey(code)) printPage(state);
     }

@@ -91,8 +91,7 @@ std::string DirectoryPrompt::readTypedLine() {
 // key changes anything on the screen.
 KeyPress DirectoryPrompt::waitForKey() {
     console_.invertCell();
-    KeyPress key = console_.pollKey();
-    while (key.empty()) key = console_.pollKey();
+    const KeyPress key = console_.waitForKey();
     console_.invertCell();
     return key;
 }

@@ -407,12 +407,38 @@ TEST_F(ConsoleTest, PollKeyHandsOutKeysInTypingOrder) {
     }
 }
 
-TEST_F(ConsoleTest, PollKeyShowsWhatWasDrawn) {
+// A frame is shown once the program waits, not at each poll of a flush: a screen drawn in
+// steps between polls never flashes a half-drawn frame.
+TEST_F(ConsoleTest, WaitingForAKeyShowsWhatWasDrawnPollingDoesNot) {
+    platform_.keepFrames();
     console_.setColour(colour::kLightRed);
     console_.write("Hello");
     console_.pollKey();
+    EXPECT_TRUE(platform_.frames().empty());
+    platform_.type(KeyPress::character(key::kEnter));
+    EXPECT_EQ(console_.waitForKey(), KeyPress::character(key::kEnter));
+    ASSERT_EQ(platform_.frames().size(), 1u);
     EXPECT_EQ(testing::rowTrimmed(platform_.lastFrame(), 1), "Hello");
     EXPECT_EQ(testing::cellColour(platform_.lastFrame(), 1, 1), colour::kLightRed);
+}
+
+// What changed since the last frame, and only that, is handed to the host with the frame.
+TEST_F(ConsoleTest, EachFrameNamesTheRegionThatChanged) {
+    for (int i = 0; i < 3; ++i) platform_.type(KeyPress::character(key::kEnter));
+    console_.waitForKey();  // the first frame after opening is whole
+    console_.moveTo(3, 5);
+    console_.write("AB");
+    console_.waitForKey();
+    console_.moveTo(30, 1);
+    console_.endLine();  // a scroll changes everything
+    console_.waitForKey();
+    const std::vector<FrameRegion> expected = {
+        FrameRegion::whole(),
+        {4 * grid::kCellWidthPx, 2 * grid::kCellHeightPx, 6 * grid::kCellWidthPx,
+         3 * grid::kCellHeightPx},
+        FrameRegion::whole(),
+    };
+    EXPECT_EQ(platform_.changedRegions(), expected);
 }
 
 TEST(ConsoleOpen, WithoutADisplayIsError5) {

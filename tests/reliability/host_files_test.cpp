@@ -50,15 +50,6 @@ int runOrGiveUp(Viewer& viewer) {
     return finished.get();
 }
 
-// The person closes the window once they typed the last key of the script.
-class ClosingPlatform : public MemoryPlatform {
-  public:
-    KeyPress takeKey() override {
-        if (keysLeft() == 0) requestEnd();
-        return MemoryPlatform::takeKey();
-    }
-};
-
 void typeIntoTheMenu(MemoryPlatform& platform, const std::string& directory) {
     platform.type(kEnter);
     platform.typeText(directory);
@@ -141,7 +132,8 @@ TEST(HostFiles, AnArticleBeingWrittenIsReadAsItStands) {
         }
     });
 
-    ClosingPlatform platform;
+    MemoryPlatform platform;
+    platform.endWhenScriptDone();  // the window is closed once the last key is typed
     typeIntoTheMenu(platform, folder.path() + "/");
     constexpr int kPagesTurned = 5;
     platform.type(kEnter);  // open the article
@@ -220,17 +212,12 @@ void expectSamePicture(const std::map<std::string, EntryPicture>& after,
 // prints the first page of each, pages to its end and quits.
 class VisitingPlatform : public MemoryPlatform {
   public:
-    // Longer than the menu's key flush, so the menu is on the screen before a key is chosen;
-    // shorter than the wait before a typed key arrives.
-    static constexpr int kLookAfterPolls = 150;
-
     explicit VisitingPlatform(int entries) : entries_left_(entries) {}
 
-    KeyPress takeKey() override {
-        if (keysLeft() == 0 && ++idle_polls_ == kLookAfterPolls) chooseKeys();
-        const KeyPress key = MemoryPlatform::takeKey();
-        if (!key.empty()) idle_polls_ = 0;
-        return key;
+    // The keys are chosen by what the screen shows once it waits for one.
+    KeyPress waitForKey() override {
+        if (keysLeft() == 0) chooseKeys();
+        return MemoryPlatform::waitForKey();
     }
     int articlesOpened() const { return opened_; }
 
@@ -255,7 +242,6 @@ class VisitingPlatform : public MemoryPlatform {
 
     int entries_left_;
     int opened_ = 0;
-    int idle_polls_ = 0;
     bool first_page_ = false;
 };
 

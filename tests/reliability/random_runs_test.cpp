@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::uint32_t kSeed = 1234;
 constexpr int kRuns = 400;
-constexpr int kPatiencePolls = 300;
 constexpr const char* kDirectory = "D:\\MAG\\";
 constexpr std::size_t kNameField = 11;
 constexpr char kCtrlZ = '\x1A';
@@ -120,15 +119,23 @@ class ClosingPlatform : public MemoryPlatform {
   public:
     explicit ClosingPlatform(int close_after_polls) : close_after_polls_(close_after_polls) {}
     KeyPress takeKey() override {
-        if (close_after_polls_ > 0 && ++polls_ == close_after_polls_) {
-            requestEnd();
-            closed_ = true;
-        }
+        countPoll();
         return MemoryPlatform::takeKey();
+    }
+    KeyPress waitForKey() override {
+        countPoll();
+        return MemoryPlatform::waitForKey();
     }
     bool closed() const { return closed_; }
 
   private:
+    void countPoll() {
+        if (close_after_polls_ > 0 && ++polls_ == close_after_polls_) {
+            requestEnd();
+            closed_ = true;
+        }
+    }
+
     bool closed_ = false;
     int close_after_polls_;
     int polls_ = 0;
@@ -177,7 +184,6 @@ TEST(RandomRuns, EndOnlyByTheNormalEndOrADeclaredErrorStop) {
 
         const bool closes = draw.chance(15);
         ClosingPlatform platform(closes ? 1 + draw.upTo(5000) : 0);
-        platform.setPatience(kPatiencePolls);
         platform.typeAhead(KeyPress::character(key::kEnter));
         if (draw.chance(90)) {
             platform.typeText(kDirectory);

@@ -15,17 +15,19 @@ namespace zelk {
 namespace {
 
 constexpr const char* kDirectory = "D:\\MAG\\";
-// Every moment is too slow to try, so this step samples them; it is prime, so that the samples
-// do not fall into step with the 200 polls a typed key waits for.
-constexpr int kCallStep = 7;
 
-// Asks for the end at the given call (a key poll or a tick wait), counting from 1; 0 never.
+// Asks for the end at the given call (a key poll, a wait for a key or a tick wait), counting
+// from 1; 0 never.
 class ClosingPlatform : public MemoryPlatform {
   public:
     explicit ClosingPlatform(int close_at_call) : close_at_call_(close_at_call) {}
     KeyPress takeKey() override {
         count();
         return MemoryPlatform::takeKey();
+    }
+    KeyPress waitForKey() override {
+        count();
+        return MemoryPlatform::waitForKey();
     }
     void waitForTickAfter(std::uint64_t tick) override {
         count();
@@ -78,8 +80,9 @@ TEST(WaysOut, ClosingTheWindowAtAnyMomentIsTheNormalEnd) {
         ASSERT_EQ(printer.pages().size(), 1u);
         calls_of_a_visit = platform.calls();
     }
-    ASSERT_GT(calls_of_a_visit, 2000) << "the visit is long enough to sample";
-    for (int close_at = 1; close_at <= calls_of_a_visit; close_at += kCallStep) {
+    // Every moment of the visit: the title's ticks, the flushes, each wait for a key.
+    ASSERT_GT(calls_of_a_visit, 200) << "the visit passes every screen";
+    for (int close_at = 1; close_at <= calls_of_a_visit; ++close_at) {
         SCOPED_TRACE("closed at call " + std::to_string(close_at));
         ClosingPlatform platform(close_at);
         MemoryFileSystem files;

@@ -48,15 +48,6 @@ class MemoryHungryFileSystem : public MemoryFileSystem {
     }
 };
 
-// The person closes the window as soon as they have typed the last key of the script.
-class ClosingPlatform : public MemoryPlatform {
-  public:
-    KeyPress takeKey() override {
-        if (keysLeft() == 0) requestEnd();
-        return MemoryPlatform::takeKey();
-    }
-};
-
 class ViewerEndTest : public ::testing::Test {
   protected:
     // Past the title and the prompt into the menu of a one-article magazine.
@@ -193,7 +184,8 @@ TEST_F(ViewerEndTest, ClosingTheWindowIsTheNormalEndWithFilesClosed) {
     }
     {
         SCOPED_TRACE("while an article is shown");
-        ClosingPlatform platform;
+        MemoryPlatform platform;
+        platform.endWhenScriptDone();  // the window is closed once the last key is typed
         addMagazine(catalogueOf("1", 1));
         typeIntoTheMenu(platform);
         platform.type(enter());

@@ -41,9 +41,10 @@ bool MemoryPlatform::openDisplay() {
     return true;
 }
 
-void MemoryPlatform::showFrame(const Framebuffer& frame) {
+void MemoryPlatform::showFrame(const Framebuffer& frame, const FrameRegion& changed) {
     last_frame_ = frame;
     if (keep_frames_) frames_.push_back(frame);
+    changed_regions_.push_back(changed);
 }
 
 void MemoryPlatform::restoreStartState() {
@@ -56,29 +57,32 @@ void MemoryPlatform::writeStartScreen(std::string_view text, int colour) {
     start_screen_colour_ = colour;
 }
 
+// Only keys already in the queue: a person types the next keys of the script once the program
+// waits for them, not while it polls through a flush.
 KeyPress MemoryPlatform::takeKey() {
     if (end_requested_) throw EndRequest();
-    if (queue_.empty() && !typed_.empty() && empty_polls_ >= kPollsBeforeTyping) {
+    if (queue_.empty()) return KeyPress();
+    const KeyPress key = queue_.front();
+    queue_.pop_front();
+    return key;
+}
+
+KeyPress MemoryPlatform::waitForKey() {
+    if (end_requested_) throw EndRequest();
+    if (queue_.empty() && !typed_.empty()) {
         queue_.insert(queue_.end(), typed_.front().begin(), typed_.front().end());
         typed_.pop_front();
     }
-    if (!queue_.empty()) {
-        const KeyPress key = queue_.front();
-        queue_.pop_front();
-        empty_polls_ = 0;
-        return key;
+    if (queue_.empty() && !timed_.empty()) {
+        // Nothing else will happen: the clock runs on to the next timed key.
+        tick_ = timed_.front().tick;
+        releaseTimedKeys();
     }
-    if (++empty_polls_ > patience_polls_ && typed_.empty()) {
-        if (!timed_.empty()) {
-            // Nothing else will happen: let the clock run on to the next timed key.
-            tick_ = timed_.front().tick;
-            releaseTimedKeys();
-            empty_polls_ = 0;
-            return KeyPress();
-        }
+    if (queue_.empty()) {
+        if (end_when_script_done_) throw EndRequest();
         throw ScriptExhausted();
     }
-    return KeyPress();
+    return MemoryPlatform::takeKey();
 }
 
 void MemoryPlatform::waitForTickAfter(std::uint64_t tick) {

@@ -14,7 +14,7 @@
 
 namespace zelk {
 
-// Thrown when a program keeps polling after the last scripted key: a test that forgot a key
+// Thrown when a program waits for a key after the last scripted one: a test that forgot a key
 // fails instead of hanging.
 class ScriptExhausted : public std::runtime_error {
   public:
@@ -26,11 +26,6 @@ class ScriptExhausted : public std::runtime_error {
 // advances at no cost, and every shown frame can be inspected.
 class MemoryPlatform : public Platform {
   public:
-    // Empty polls in a row after which the program counts as waiting for a key; more than the
-    // menu's key flush, so a typed key is never swallowed by it.
-    static constexpr int kPollsBeforeTyping = 200;
-    static constexpr int kDefaultPatiencePolls = 200000;
-
     // Typed once the program waits for a key, the way a person types.
     void type(KeyPress key);
     void typeText(std::string_view characters);
@@ -43,9 +38,9 @@ class MemoryPlatform : public Platform {
     void typeAtTick(std::uint64_t tick, KeyPress key);
     // Asks the program to end at the next poll, as closing the window does.
     void requestEnd() { end_requested_ = true; }
-
-    // Empty polls with no key left to type after which the program counts as stuck.
-    void setPatience(int polls) { patience_polls_ = polls; }
+    // Once the script is done, the next wait for a key ends the program the way closing the
+    // window does, instead of failing the test.
+    void endWhenScriptDone() { end_when_script_done_ = true; }
     void failDisplay() { display_fails_ = true; }
     void keepFrames() { keep_frames_ = true; }
 
@@ -53,6 +48,8 @@ class MemoryPlatform : public Platform {
     bool startStateRestored() const { return restored_; }
     const Framebuffer& lastFrame() const { return last_frame_; }
     const std::vector<Framebuffer>& frames() const { return frames_; }
+    // The region each shown frame said had changed, in the order shown.
+    const std::vector<FrameRegion>& changedRegions() const { return changed_regions_; }
     // What was written on the start screen after the restore, colours left out.
     const std::string& startScreenText() const { return start_screen_text_; }
     int startScreenColour() const { return start_screen_colour_; }
@@ -61,10 +58,11 @@ class MemoryPlatform : public Platform {
 
     void recordStartState() override { recorded_ = true; }
     bool openDisplay() override;
-    void showFrame(const Framebuffer& frame) override;
+    void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
     void writeStartScreen(std::string_view text, int colour) override;
     KeyPress takeKey() override;
+    KeyPress waitForKey() override;
     std::uint64_t clockTicks() override { return tick_; }
     void waitForTickAfter(std::uint64_t tick) override;
 
@@ -78,10 +76,9 @@ class MemoryPlatform : public Platform {
     std::deque<KeyPress> queue_;               // keys the program can take now
     std::deque<std::vector<KeyPress>> typed_;  // bursts waiting for the program to wait
     std::deque<TimedKey> timed_;
-    int empty_polls_ = 0;
-    int patience_polls_ = kDefaultPatiencePolls;
     std::uint64_t tick_ = 0;
     bool end_requested_ = false;
+    bool end_when_script_done_ = false;
     bool display_fails_ = false;
     bool display_open_ = false;
     bool recorded_ = false;
@@ -89,6 +86,7 @@ class MemoryPlatform : public Platform {
     bool keep_frames_ = false;
     Framebuffer last_frame_;
     std::vector<Framebuffer> frames_;
+    std::vector<FrameRegion> changed_regions_;
     std::string start_screen_text_;
     int start_screen_colour_ = -1;
 };

@@ -287,7 +287,7 @@ bool SdlPlatform::openDisplay() {
     return true;
 }
 
-void SdlPlatform::showFrame(const Framebuffer& frame) {
+void SdlPlatform::showFrame(const Framebuffer& frame, const FrameRegion&) {
     if (window_ == nullptr) return;
     shown_ = frame;
     present();
@@ -364,6 +364,13 @@ KeyPress SdlPlatform::takeKey() {
     keys_.pop_front();
     last_activity_ = Clock::now();
     return key;
+}
+
+KeyPress SdlPlatform::waitForKey() {
+    for (;;) {
+        const KeyPress key = takeKey();
+        if (!key.empty()) return key;
+    }
 }
 
 // Nothing has happened for a while: sleep until input arrives, briefly, so a program that

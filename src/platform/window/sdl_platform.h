@@ -28,11 +28,12 @@ class SdlPlatform : public Platform {
 
     void recordStartState() override;
     bool openDisplay() override;
-    void showFrame(const Framebuffer& frame) override;
+    void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
     void writeStartScreen(std::string_view text, int colour) override;
 
     KeyPress takeKey() override;
+    KeyPress waitForKey() override;
 
     std::uint64_t clockTicks() override;
     void waitForTickAfter(std::uint64_t tick) override;
