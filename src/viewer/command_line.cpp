@@ -1,0 +1,128 @@
+#include "viewer/command_line.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zelk {
+
+namespace {
+
+constexpr std::string_view kProgramName = "zelkview";
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kOptionStart = "--";
+
+enum class Argument { kNone, kRequired };
+
+// One option of the table: how it is written, whether it takes a value, what it does to the
+// command line, and its line in the usage text.
+struct Option {
+    std::string_view name;
+    Argument argument;
+    void (*apply)(CommandLine& line, std::string_view value);
+    std::string_view value_name;
+    std::string_view help;
+};
+
+constexpr std::array kOptions = {
+    Option{"--help", Argument::kNone,
+           [](CommandLine& line, std::string_view) { line.show_help = true; }, "",
+           "show this help and exit"},
+    Option{"--version", Argument::kNone,
+           [](CommandLine& line, std::string_view) { line.show_version = true; }, "",
+           "show the name and version and exit"},
+    Option{"--print-to", Argument::kRequired,
+           [](CommandLine& line, std::string_view value) { line.print_to = std::string(value); },
+           "FILE", "append each printed page to FILE instead of printing it"},
+};
+
+const Option* findOption(std::string_view name) {
+    const auto found = std::find_if(kOptions.begin(), kOptions.end(),
+                                    [name](const Option& option) { return option.name == name; });
+    return found == kOptions.end() ? nullptr : &*found;
+}
+
+bool isOption(std::string_view argument) {
+    return argument.size() > 1 && argument.front() == '-';
+}
+
+CommandLineError unknownOption(std::string_view argument) {
+    return {"unrecognized option '" + std::string(argument) + "'"};
+}
+
+}  // namespace
+
+std::variant<CommandLine, CommandLineError> parseCommandLine(
+    std::span<const std::string_view> arguments) {
+    CommandLine line;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (!options_ended && argument == kEndOfOptions) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || !isOption(argument)) {
+            if (line.magazine)
+                return CommandLineError{"extra operand '" + std::string(argument) + "'"};
+            line.magazine = std::string(argument);
+            continue;
+        }
+        if (!argument.starts_with(kOptionStart)) return unknownOption(argument);
+        // --name=value or --name value.
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const Option* option = findOption(name);
+        if (option == nullptr) return unknownOption(argument);
+        std::string_view value;
+        if (option->argument == Argument::kNone) {
+            if (equals != std::string_view::npos) {
+                return CommandLineError{"option '" + std::string(name) +
+                                        "' doesn't allow an argument"};
+            }
+        } else if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return CommandLineError{"option '" + std::string(name) + "' requires an argument"};
+        }
+        option->apply(line, value);
+    }
+    return line;
+}
+
+std::string usageText() {
+    std::string text = "Usage: " + std::string(kProgramName) + " [OPTION]... [MAGAZINE]\n";
+    text +=
+        "Show a disk magazine: its title, the contents of its catalogue VIEW.DAT, and its\n"
+        "articles page by page. MAGAZINE is the folder that holds VIEW.DAT, a ZIP archive of\n"
+        "it, or a folder inside such an archive; without it the viewer asks for the folder.\n"
+        "\nOptions:\n";
+    for (const Option& option : kOptions) {
+        std::string form = "  " + std::string(option.name);
+        if (!option.value_name.empty()) form += " " + std::string(option.value_name);
+        constexpr std::size_t kHelpColumn = 24;
+        form.resize(std::max(kHelpColumn, form.size() + 1), ' ');
+        text += form + std::string(option.help) + "\n";
+    }
+    text +=
+        "  --                    end of the options\n"
+        "\nKeys:\n"
+        "  title                 Enter goes on\n"
+        "  magazine directory    type the folder with its trailing /, Enter checks it;\n"
+        "                        Backspace or Left erases a character, Esc the line\n"
+        "  contents              Up and Down choose, Enter opens the article, Q quits\n"
+        "  article               Enter shows the next page (after the last, the contents);\n"
+        "                        P prints the page on screen\n"
+        "\nExit status:\n"
+        "  0        the normal end (Q, the repair screen, closing the window, a signal)\n"
+        "  2        a mistake on the command line\n"
+        "  1-255    an error stop: the error number of the report line\n";
+    return text;
+}
+
+std::string versionText() {
+    return std::string(kProgramName) + " " + ZELK_VERSION + "\n";
+}
+
+}  // namespace zelk

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace zelk {
+
+// The exit status of a command-line mistake (an unknown option, a second operand, a MAGAZINE
+// without a catalogue). No error stop ends with it: 2 is no error number of the viewer.
+inline constexpr int kUsageExitStatus = 2;
+
+// What the command line asks for: zelkview [OPTION]... [MAGAZINE].
+struct CommandLine {
+    bool show_help = false;
+    bool show_version = false;
+    // Each printed page is appended to this file instead of going to the print service.
+    std::optional<std::string> print_to;
+    // The magazine folder or archive as the host names it, bytes as they stand.
+    std::optional<std::string> magazine;
+};
+
+// A mistake on the command line: the line that names it, without the program's name.
+struct CommandLineError {
+    std::string message;
+};
+
+// Reads the arguments after the program's name. Options come before or after the operand;
+// "--" ends the options.
+std::variant<CommandLine, CommandLineError> parseCommandLine(
+    std::span<const std::string_view> arguments);
+
+// The text of --help: every option, the keys of each screen, the exit statuses.
+std::string usageText();
+// The text of --version.
+std::string versionText();
+
+}  // namespace zelk

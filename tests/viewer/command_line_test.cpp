@@ -1,0 +1,82 @@
+#include "viewer/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelk {
+namespace {
+
+std::variant<CommandLine, CommandLineError> parse(std::vector<std::string_view> arguments) {
+    return parseCommandLine(arguments);
+}
+
+TEST(CommandLine, OptionsAndTheOperand) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        bool help;
+        bool version;
+        std::optional<std::string> print_to;
+        std::optional<std::string> magazine;
+    };
+    const std::vector<Case> cases = {
+        {{}, false, false, std::nullopt, std::nullopt},
+        {{"--help"}, true, false, std::nullopt, std::nullopt},
+        {{"--version"}, false, true, std::nullopt, std::nullopt},
+        {{"examples/magazine"}, false, false, std::nullopt, "examples/magazine"},
+        {{"--print-to", "out.prn", "ZELK.ZIP"}, false, false, "out.prn", "ZELK.ZIP"},
+        {{"ZELK.ZIP", "--print-to=out.prn"}, false, false, "out.prn", "ZELK.ZIP"},
+        {{"--print-to", "--help"}, false, false, "--help", std::nullopt},
+        {{"--", "--help"}, false, false, std::nullopt, "--help"},
+        {{"--", "-"}, false, false, std::nullopt, "-"},
+        {{"-"}, false, false, std::nullopt, "-"},
+        {{"F\xc3\xbcr/Mag"}, false, false, std::nullopt, "F\xc3\xbcr/Mag"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.arguments));
+        const auto parsed = parse(test.arguments);
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+            << std::get<CommandLineError>(parsed).message;
+        const auto& line = std::get<CommandLine>(parsed);
+        EXPECT_EQ(line.show_help, test.help);
+        EXPECT_EQ(line.show_version, test.version);
+        EXPECT_EQ(line.print_to, test.print_to);
+        EXPECT_EQ(line.magazine, test.magazine);
+    }
+}
+
+TEST(CommandLine, MistakesNameWhatIsWrong) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+        {{"-x"}, "unrecognized option '-x'"},
+        {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+        {{"--print-to"}, "option '--print-to' requires an argument"},
+        {{"one", "two"}, "extra operand 'two'"},
+        {{"--", "one", "two"}, "extra operand 'two'"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.arguments));
+        const auto parsed = parse(test.arguments);
+        ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
+        EXPECT_EQ(std::get<CommandLineError>(parsed).message, test.message);
+    }
+}
+
+TEST(CommandLine, UsageNamesEveryOptionAndTheExitStatuses) {
+    const std::string usage = usageText();
+    EXPECT_EQ(usage.rfind("Usage: zelkview [OPTION]... [MAGAZINE]\n", 0), 0u);
+    for (const char* option : {"--help", "--version", "--print-to FILE", "--"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(usage.find("Exit status"), std::string::npos);
+    EXPECT_EQ(versionText().rfind("zelkview ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zelk
