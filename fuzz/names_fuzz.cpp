@@ -67,8 +67,7 @@ void makeTree() {
 }
 
 bool declared(int number) {
-    return number == 0 || std::find(std::begin(zelk::error::kAll), std::end(zelk::error::kAll),
-                                    number) != std::end(zelk::error::kAll);
+    return number == 0 || zelk::error::isDeclared(number);
 }
 
 void check(bool condition) {

@@ -76,9 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const zelk::ScriptExhausted&) {
         // The keys ran out while the viewer waited for more: a fine place to stop.
     }
-    const bool declared =
-        status == 0 || std::find(std::begin(zelk::error::kAll), std::end(zelk::error::kAll),
-                                 status) != std::end(zelk::error::kAll);
+    const bool declared = status == 0 || zelk::error::isDeclared(status);
     if (!declared || files.openFiles() != 0) std::abort();
     return 0;
 }

@@ -14,6 +14,8 @@ inline constexpr int kLightMagenta = 13;
 inline constexpr int kYellow = 14;
 inline constexpr int kBrightWhite = 15;
 inline constexpr int kCount = 16;
+// An index is taken modulo the palette's size: only its low four bits count.
+inline constexpr int kMask = kCount - 1;
 }  // namespace colour
 
 // The palette as 0xRRGGBB, for front ends that show the screen and for pictures of it.

@@ -16,7 +16,6 @@ namespace zelk {
 
 namespace {
 
-constexpr int kColourMask = 15;
 constexpr double kLongestDelaySeconds = 86400.0;
 
 bool onScreen(int x_px, int y_px) {
@@ -67,7 +66,7 @@ void Console::clear() {
 }
 
 void Console::setColour(int value) {
-    colour_ = value & kColourMask;
+    colour_ = value & colour::kMask;
 }
 
 void Console::moveTo(int row, int column) {

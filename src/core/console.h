@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/font.h"
 #include "core/frame_region.h"
 #include "core/framebuffer.h"
 #include "core/key_press.h"
@@ -15,8 +16,9 @@ namespace zelk {
 namespace grid {
 inline constexpr int kRows = 30;
 inline constexpr int kColumns = 80;
-inline constexpr int kCellWidthPx = 8;
-inline constexpr int kCellHeightPx = 16;
+// A cell is one glyph of the font.
+inline constexpr int kCellWidthPx = kGlyphWidthPx;
+inline constexpr int kCellHeightPx = kGlyphHeightPx;
 }  // namespace grid
 
 // Ticks of the PC timer: 1193182 / 65536 a second.

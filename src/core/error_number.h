@@ -38,4 +38,12 @@ inline constexpr int kAll[] = {
     kRenameAcrossDisks,   kAccessDenied,     kPathNotFound,
 };
 
+// Whether a number is one of the above, for checks that a run ended only by a declared way.
+constexpr bool isDeclared(int number) {
+    for (const int declared : kAll) {
+        if (declared == number) return true;
+    }
+    return false;
+}
+
 }  // namespace zelk::error

@@ -143,11 +143,6 @@ class ClosingPlatform : public MemoryPlatform {
 
 const std::vector<int> kDeclared(std::begin(error::kAll), std::end(error::kAll));
 
-bool declared(int status) {
-    return std::find(std::begin(error::kAll), std::end(error::kAll), status) !=
-           std::end(error::kAll);
-}
-
 TEST(RandomRuns, EndOnlyByTheNormalEndOrADeclaredErrorStop) {
     std::mt19937 seeds(kSeed);
     int normal_ends = 0;
@@ -212,7 +207,7 @@ TEST(RandomRuns, EndOnlyByTheNormalEndOrADeclaredErrorStop) {
             ++keys_ran_out;
             continue;
         }
-        EXPECT_TRUE(status == 0 || declared(status)) << "exit status " << status;
+        EXPECT_TRUE(status == 0 || error::isDeclared(status)) << "exit status " << status;
         EXPECT_TRUE(platform.startStateRestored());
         EXPECT_FALSE(platform.displayOpen());
         if (status == 0) {

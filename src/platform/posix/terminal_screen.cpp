@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "core/colour.h"
+
 namespace zelk {
 namespace {
 
@@ -42,7 +44,7 @@ std::string TerminalScreen::rendered(std::string_view text, int colour, Colourin
         }
     }
     if (colouring == Colouring::kPlain || !has_visible) return safe;
-    const int index = colour & 15;
+    const int index = colour & colour::kMask;
     const int base = index >= kPaletteBright ? kAnsiBrightForeground : kAnsiForeground;
     const int ansi = base + kAnsiColourOfPalette[static_cast<std::size_t>(index % kPaletteBright)];
     // The colour ends before the closing line ends, so the next line starts in the default.

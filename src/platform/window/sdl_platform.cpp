@@ -14,9 +14,9 @@
 
 #include "core/colour.h"
 #include "core/fatal_error.h"
+#include "core/key_mapping.h"
 #include "core/tick_clock.h"
 #include "platform/window/frame_scaler.h"
-#include "platform/window/key_mapping.h"
 
 // Last: they bring in Xlib, whose X.h defines KeyPress as an event number.
 #include <SDL_syswm.h>
@@ -108,91 +108,60 @@ void fillAround(SDL_Surface* target, const SDL_Rect& picture) {
     }
 }
 
+// The window's keys with a PC meaning beyond their text, by their place on the keyboard.
+struct ScancodeKey {
+    SDL_Scancode scancode;
+    HostKey key;
+};
+
+constexpr std::array<ScancodeKey, 40> kScancodeKeys = {{
+    {SDL_SCANCODE_RETURN, HostKey::kEnter},
+    {SDL_SCANCODE_RETURN2, HostKey::kEnter},
+    {SDL_SCANCODE_KP_ENTER, HostKey::kKeypadEnter},
+    {SDL_SCANCODE_BACKSPACE, HostKey::kBackspace},
+    {SDL_SCANCODE_TAB, HostKey::kTab},
+    {SDL_SCANCODE_ESCAPE, HostKey::kEscape},
+    {SDL_SCANCODE_UP, HostKey::kUp},
+    {SDL_SCANCODE_DOWN, HostKey::kDown},
+    {SDL_SCANCODE_LEFT, HostKey::kLeft},
+    {SDL_SCANCODE_RIGHT, HostKey::kRight},
+    {SDL_SCANCODE_HOME, HostKey::kHome},
+    {SDL_SCANCODE_END, HostKey::kEnd},
+    {SDL_SCANCODE_PAGEUP, HostKey::kPageUp},
+    {SDL_SCANCODE_PAGEDOWN, HostKey::kPageDown},
+    {SDL_SCANCODE_INSERT, HostKey::kInsert},
+    {SDL_SCANCODE_DELETE, HostKey::kDelete},
+    {SDL_SCANCODE_F1, HostKey::kF1},
+    {SDL_SCANCODE_F2, HostKey::kF2},
+    {SDL_SCANCODE_F3, HostKey::kF3},
+    {SDL_SCANCODE_F4, HostKey::kF4},
+    {SDL_SCANCODE_F5, HostKey::kF5},
+    {SDL_SCANCODE_F6, HostKey::kF6},
+    {SDL_SCANCODE_F7, HostKey::kF7},
+    {SDL_SCANCODE_F8, HostKey::kF8},
+    {SDL_SCANCODE_F9, HostKey::kF9},
+    {SDL_SCANCODE_F10, HostKey::kF10},
+    {SDL_SCANCODE_F11, HostKey::kF11},
+    {SDL_SCANCODE_F12, HostKey::kF12},
+    {SDL_SCANCODE_PAUSE, HostKey::kPause},
+    {SDL_SCANCODE_KP_0, HostKey::kKeypad0},
+    {SDL_SCANCODE_KP_1, HostKey::kKeypad1},
+    {SDL_SCANCODE_KP_2, HostKey::kKeypad2},
+    {SDL_SCANCODE_KP_3, HostKey::kKeypad3},
+    {SDL_SCANCODE_KP_4, HostKey::kKeypad4},
+    {SDL_SCANCODE_KP_5, HostKey::kKeypad5},
+    {SDL_SCANCODE_KP_6, HostKey::kKeypad6},
+    {SDL_SCANCODE_KP_7, HostKey::kKeypad7},
+    {SDL_SCANCODE_KP_8, HostKey::kKeypad8},
+    {SDL_SCANCODE_KP_9, HostKey::kKeypad9},
+    {SDL_SCANCODE_KP_PERIOD, HostKey::kKeypadPoint},
+}};
+
 HostKey hostKeyForScancode(SDL_Scancode scancode) {
-    switch (scancode) {
-        case SDL_SCANCODE_RETURN:
-            return HostKey::kEnter;
-        case SDL_SCANCODE_RETURN2:
-            return HostKey::kEnter;
-        case SDL_SCANCODE_KP_ENTER:
-            return HostKey::kKeypadEnter;
-        case SDL_SCANCODE_BACKSPACE:
-            return HostKey::kBackspace;
-        case SDL_SCANCODE_TAB:
-            return HostKey::kTab;
-        case SDL_SCANCODE_ESCAPE:
-            return HostKey::kEscape;
-        case SDL_SCANCODE_UP:
-            return HostKey::kUp;
-        case SDL_SCANCODE_DOWN:
-            return HostKey::kDown;
-        case SDL_SCANCODE_LEFT:
-            return HostKey::kLeft;
-        case SDL_SCANCODE_RIGHT:
-            return HostKey::kRight;
-        case SDL_SCANCODE_HOME:
-            return HostKey::kHome;
-        case SDL_SCANCODE_END:
-            return HostKey::kEnd;
-        case SDL_SCANCODE_PAGEUP:
-            return HostKey::kPageUp;
-        case SDL_SCANCODE_PAGEDOWN:
-            return HostKey::kPageDown;
-        case SDL_SCANCODE_INSERT:
-            return HostKey::kInsert;
-        case SDL_SCANCODE_DELETE:
-            return HostKey::kDelete;
-        case SDL_SCANCODE_F1:
-            return HostKey::kF1;
-        case SDL_SCANCODE_F2:
-            return HostKey::kF2;
-        case SDL_SCANCODE_F3:
-            return HostKey::kF3;
-        case SDL_SCANCODE_F4:
-            return HostKey::kF4;
-        case SDL_SCANCODE_F5:
-            return HostKey::kF5;
-        case SDL_SCANCODE_F6:
-            return HostKey::kF6;
-        case SDL_SCANCODE_F7:
-            return HostKey::kF7;
-        case SDL_SCANCODE_F8:
-            return HostKey::kF8;
-        case SDL_SCANCODE_F9:
-            return HostKey::kF9;
-        case SDL_SCANCODE_F10:
-            return HostKey::kF10;
-        case SDL_SCANCODE_F11:
-            return HostKey::kF11;
-        case SDL_SCANCODE_F12:
-            return HostKey::kF12;
-        case SDL_SCANCODE_PAUSE:
-            return HostKey::kPause;
-        case SDL_SCANCODE_KP_0:
-            return HostKey::kKeypad0;
-        case SDL_SCANCODE_KP_1:
-            return HostKey::kKeypad1;
-        case SDL_SCANCODE_KP_2:
-            return HostKey::kKeypad2;
-        case SDL_SCANCODE_KP_3:
-            return HostKey::kKeypad3;
-        case SDL_SCANCODE_KP_4:
-            return HostKey::kKeypad4;
-        case SDL_SCANCODE_KP_5:
-            return HostKey::kKeypad5;
-        case SDL_SCANCODE_KP_6:
-            return HostKey::kKeypad6;
-        case SDL_SCANCODE_KP_7:
-            return HostKey::kKeypad7;
-        case SDL_SCANCODE_KP_8:
-            return HostKey::kKeypad8;
-        case SDL_SCANCODE_KP_9:
-            return HostKey::kKeypad9;
-        case SDL_SCANCODE_KP_PERIOD:
-            return HostKey::kKeypadPoint;
-        default:
-            return HostKey::kOther;
+    for (const ScancodeKey& entry : kScancodeKeys) {
+        if (entry.scancode == scancode) return entry.key;
     }
+    return HostKey::kOther;
 }
 
 // Keys without a character are told apart by their place on the keyboard; character keys by

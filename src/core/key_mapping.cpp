@@ -1,4 +1,4 @@
-#include "platform/window/key_mapping.h"
+#include "core/key_mapping.h"
 
 #include <array>
 
@@ -18,72 +18,72 @@ struct ScanCodes {
 
 constexpr std::uint8_t kNoCode = 0;
 
+// The keys without a character and their four codes. Tab is a key of this kind only with a
+// modifier; plain, it is the character 9.
+struct ExtendedKey {
+    HostKey key;
+    ScanCodes codes;
+};
+
+constexpr std::array<ExtendedKey, 12> kExtendedKeys = {{
+    {HostKey::kUp, {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp}},
+    {HostKey::kDown, {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown}},
+    {HostKey::kLeft, {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft}},
+    {HostKey::kRight, {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight}},
+    {HostKey::kHome, {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome}},
+    {HostKey::kEnd, {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd}},
+    {HostKey::kPageUp, {scan::kPageUp, scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp}},
+    {HostKey::kPageDown,
+     {scan::kPageDown, scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown}},
+    {HostKey::kInsert, {scan::kInsert, scan::kInsert, scan::kCtrlInsert, scan::kAltInsert}},
+    {HostKey::kDelete, {scan::kDelete, scan::kDelete, scan::kCtrlDelete, scan::kAltDelete}},
+    {HostKey::kF11, {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11}},
+    {HostKey::kF12, {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12}},
+}};
+
+constexpr ScanCodes kTabCodes = {kNoCode, scan::kShiftTab, scan::kCtrlTab, scan::kAltTab};
+
 std::optional<ScanCodes> extendedKeyCodes(HostKey key) {
-    switch (key) {
-        case HostKey::kUp:
-            return ScanCodes{scan::kUp, scan::kUp, 141, 152};
-        case HostKey::kDown:
-            return ScanCodes{scan::kDown, scan::kDown, 145, 160};
-        case HostKey::kLeft:
-            return ScanCodes{scan::kLeft, scan::kLeft, 115, 155};
-        case HostKey::kRight:
-            return ScanCodes{scan::kRight, scan::kRight, 116, 157};
-        case HostKey::kHome:
-            return ScanCodes{scan::kHome, scan::kHome, 119, 151};
-        case HostKey::kEnd:
-            return ScanCodes{scan::kEnd, scan::kEnd, 117, 159};
-        case HostKey::kPageUp:
-            return ScanCodes{scan::kPageUp, scan::kPageUp, 132, 153};
-        case HostKey::kPageDown:
-            return ScanCodes{scan::kPageDown, scan::kPageDown, 118, 161};
-        case HostKey::kInsert:
-            return ScanCodes{scan::kInsert, scan::kInsert, 146, 162};
-        case HostKey::kDelete:
-            return ScanCodes{scan::kDelete, scan::kDelete, 147, 163};
-        case HostKey::kF11:
-            return ScanCodes{scan::kF11, 135, 137, 139};
-        case HostKey::kF12:
-            return ScanCodes{scan::kF12, 136, 138, 140};
-        default:
-            break;
+    for (const ExtendedKey& entry : kExtendedKeys) {
+        if (entry.key == key) return entry.codes;
     }
     if (key >= HostKey::kF1 && key <= HostKey::kF10) {
-        // F1 to F10 run in four blocks of ten: plain 59, Shift 84, Ctrl 94, Alt 104.
+        // F1 to F10 run in four blocks of ten, one for each modifier.
         const auto offset =
             static_cast<std::uint8_t>(static_cast<int>(key) - static_cast<int>(HostKey::kF1));
-        return ScanCodes{
-            static_cast<std::uint8_t>(scan::kF1 + offset), static_cast<std::uint8_t>(84 + offset),
-            static_cast<std::uint8_t>(94 + offset), static_cast<std::uint8_t>(104 + offset)};
+        return ScanCodes{static_cast<std::uint8_t>(scan::kF1 + offset),
+                         static_cast<std::uint8_t>(scan::kShiftF1 + offset),
+                         static_cast<std::uint8_t>(scan::kCtrlF1 + offset),
+                         static_cast<std::uint8_t>(scan::kAltF1 + offset)};
     }
     return std::nullopt;
 }
 
-// The cursor key that a keypad key stands for while it does not type its digit.
+// The cursor key that a keypad key stands for while it does not type its digit; the 5 has no
+// cursor meaning.
+struct KeypadKey {
+    HostKey keypad;
+    HostKey cursor;
+};
+
+constexpr std::array<KeypadKey, 10> kKeypadCursorKeys = {{
+    {HostKey::kKeypad0, HostKey::kInsert},
+    {HostKey::kKeypad1, HostKey::kEnd},
+    {HostKey::kKeypad2, HostKey::kDown},
+    {HostKey::kKeypad3, HostKey::kPageDown},
+    {HostKey::kKeypad4, HostKey::kLeft},
+    {HostKey::kKeypad6, HostKey::kRight},
+    {HostKey::kKeypad7, HostKey::kHome},
+    {HostKey::kKeypad8, HostKey::kUp},
+    {HostKey::kKeypad9, HostKey::kPageUp},
+    {HostKey::kKeypadPoint, HostKey::kDelete},
+}};
+
 HostKey keypadCursorKey(HostKey key) {
-    switch (key) {
-        case HostKey::kKeypad0:
-            return HostKey::kInsert;
-        case HostKey::kKeypad1:
-            return HostKey::kEnd;
-        case HostKey::kKeypad2:
-            return HostKey::kDown;
-        case HostKey::kKeypad3:
-            return HostKey::kPageDown;
-        case HostKey::kKeypad4:
-            return HostKey::kLeft;
-        case HostKey::kKeypad6:
-            return HostKey::kRight;
-        case HostKey::kKeypad7:
-            return HostKey::kHome;
-        case HostKey::kKeypad8:
-            return HostKey::kUp;
-        case HostKey::kKeypad9:
-            return HostKey::kPageUp;
-        case HostKey::kKeypadPoint:
-            return HostKey::kDelete;
-        default:
-            return HostKey::kOther;  // the 5 has no cursor meaning
+    for (const KeypadKey& entry : kKeypadCursorKeys) {
+        if (entry.keypad == key) return entry.cursor;
     }
+    return HostKey::kOther;
 }
 
 bool isKeypadKey(HostKey key) {
@@ -95,50 +95,45 @@ bool pcAlt(const KeyModifiers& modifiers) {
     return modifiers.left_alt && !modifiers.right_alt;
 }
 
-// Scan codes of the main block's character keys on the PC keyboard, for Alt with that key.
+// Alt with a character key of the main block gives that key's own scan code.
+struct AltCharacter {
+    char32_t character;
+    std::uint8_t scan_code;
+};
+
+constexpr std::array<AltCharacter, 48> kAltCharacters = {{
+    {U'a', scan::kAltA},           {U'b', scan::kAltB},
+    {U'c', scan::kAltC},           {U'd', scan::kAltD},
+    {U'e', scan::kAltE},           {U'f', scan::kAltF},
+    {U'g', scan::kAltG},           {U'h', scan::kAltH},
+    {U'i', scan::kAltI},           {U'j', scan::kAltJ},
+    {U'k', scan::kAltK},           {U'l', scan::kAltL},
+    {U'm', scan::kAltM},           {U'n', scan::kAltN},
+    {U'o', scan::kAltO},           {U'p', scan::kAltP},
+    {U'q', scan::kAltQ},           {U'r', scan::kAltR},
+    {U's', scan::kAltS},           {U't', scan::kAltT},
+    {U'u', scan::kAltU},           {U'v', scan::kAltV},
+    {U'w', scan::kAltW},           {U'x', scan::kAltX},
+    {U'y', scan::kAltY},           {U'z', scan::kAltZ},
+    {U'1', scan::kAlt1},           {U'2', scan::kAlt1 + 1},
+    {U'3', scan::kAlt1 + 2},       {U'4', scan::kAlt1 + 3},
+    {U'5', scan::kAlt1 + 4},       {U'6', scan::kAlt1 + 5},
+    {U'7', scan::kAlt1 + 6},       {U'8', scan::kAlt1 + 7},
+    {U'9', scan::kAlt1 + 8},       {U'0', scan::kAlt0},
+    {U'-', scan::kAltMinus},       {U'=', scan::kAltEquals},
+    {U'[', scan::kAltLeftBracket}, {U']', scan::kAltRightBracket},
+    {U';', scan::kAltSemicolon},   {U'\'', scan::kAltApostrophe},
+    {U'`', scan::kAltBackquote},   {U'\\', scan::kAltBackslash},
+    {U',', scan::kAltComma},       {U'.', scan::kAltPeriod},
+    {U'/', scan::kAltSlash},
+}};
+
 std::uint8_t altCharacterScanCode(char32_t character) {
-    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz";
-    constexpr std::array<std::uint8_t, 26> kLetterScanCodes = {
-        30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a to m
-        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n to z
-    };
     if (character >= U'A' && character <= U'Z') character += U'a' - U'A';
-    if (character < 0x80) {
-        const auto position = kLetters.find(static_cast<char>(character));
-        if (position != std::string_view::npos) return kLetterScanCodes[position];
+    for (const AltCharacter& entry : kAltCharacters) {
+        if (entry.character == character) return entry.scan_code;
     }
-    // Alt with a digit reports codes of its own, 120 for 1 up to 129 for 0.
-    if (character >= U'1' && character <= U'9') {
-        return static_cast<std::uint8_t>(120 + (character - U'1'));
-    }
-    switch (character) {
-        case U'0':
-            return 129;
-        case U'-':
-            return 130;
-        case U'=':
-            return 131;
-        case U'[':
-            return 26;
-        case U']':
-            return 27;
-        case U';':
-            return 39;
-        case U'\'':
-            return 40;
-        case U'`':
-            return 41;
-        case U'\\':
-            return 43;
-        case U',':
-            return 51;
-        case U'.':
-            return 52;
-        case U'/':
-            return 53;
-        default:
-            return kNoCode;
-    }
+    return kNoCode;
 }
 
 std::optional<KeyPress> extended(std::uint8_t scan_code) {
@@ -175,13 +170,6 @@ std::optional<KeyPress> characterKey(const HostKeyDown& key_down) {
 
 std::optional<KeyPress> keyPressForKeyDown(const HostKeyDown& key_down) {
     const KeyModifiers& modifiers = key_down.modifiers;
-    constexpr std::uint8_t kAltEscape = 1;
-    constexpr std::uint8_t kAltBackspace = 14;
-    constexpr std::uint8_t kShiftTab = 15;
-    constexpr std::uint8_t kAltEnter = 28;
-    constexpr std::uint8_t kCtrlTab = 148;
-    constexpr std::uint8_t kAltTab = 165;
-    constexpr std::uint8_t kAltKeypadEnter = 166;
 
     switch (key_down.key) {
         case HostKey::kOther:
@@ -189,20 +177,19 @@ std::optional<KeyPress> keyPressForKeyDown(const HostKeyDown& key_down) {
         case HostKey::kCharacter:
             return characterKey(key_down);
         case HostKey::kEnter:
-            return pcAlt(modifiers) ? KeyPress::extended(kAltEnter)
+            return pcAlt(modifiers) ? KeyPress::extended(scan::kAltEnter)
                                     : KeyPress::character(key::kEnter);
         case HostKey::kKeypadEnter:
-            return pcAlt(modifiers) ? KeyPress::extended(kAltKeypadEnter)
+            return pcAlt(modifiers) ? KeyPress::extended(scan::kAltKeypadEnter)
                                     : KeyPress::character(key::kEnter);
         case HostKey::kBackspace:
-            return pcAlt(modifiers) ? KeyPress::extended(kAltBackspace)
+            return pcAlt(modifiers) ? KeyPress::extended(scan::kAltBackspace)
                                     : KeyPress::character(key::kBackspace);
         case HostKey::kEscape:
-            return pcAlt(modifiers) ? KeyPress::extended(kAltEscape)
+            return pcAlt(modifiers) ? KeyPress::extended(scan::kAltEscape)
                                     : KeyPress::character(key::kEscape);
         case HostKey::kTab:
-            return keyWithScanCodes({kNoCode, kShiftTab, kCtrlTab, kAltTab}, modifiers)
-                .value_or(KeyPress::character(key::kTab));
+            return keyWithScanCodes(kTabCodes, modifiers).value_or(KeyPress::character(key::kTab));
         case HostKey::kPause:
             // Ctrl+Break is the only meaning of this key on the PC; Pause alone gives no key.
             if (modifiers.ctrl) return KeyPress::extended(scan::kBreak);
