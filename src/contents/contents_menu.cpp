@@ -91,7 +91,7 @@ void ContentsMenu::drawScreen(const ViewerState& state) {
 void ContentsMenu::drawEntry(const ViewerState& state, int row, int index, int ink) {
     console_.moveTo(row, kFirstColumn);
     console_.setColour(ink);
-    writeRow(catalogueEntry(state, index, location::kContentsMenuEntry));
+    writeRow(catalogueEntry(state, index, location::kContentsMenuHighlight));
 }
 
 // One text on the row under the cursor, cut at the last column. A full row has already taken

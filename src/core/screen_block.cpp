@@ -75,7 +75,7 @@ ScreenBlock ScreenBlock::load(std::span<const std::int16_t> words) {
     const int width_px = static_cast<std::uint16_t>(words[0]);
     const int height_px = static_cast<std::uint16_t>(words[1]);
     if (words.size() < wordsFor(storedSizeBytes(width_px, height_px))) {
-        throw FatalError(error::kIllegalFunctionCall, location::kScreenBlockLoad);
+        throw FatalError(error::kIllegalFunctionCall, location::kScreenBlockLoadSize);
     }
     const std::size_t row_bytes = planeRowBytes(width_px);
     std::vector<std::uint8_t> colours(static_cast<std::size_t>(width_px) *

@@ -50,7 +50,7 @@ void TextFile::open(std::string_view name) {
     block_bytes_ = 0;
     block_position_ = 0;
     block_offset_ = 0;
-    readBlock(location::kTextFileOpenFailed);
+    readBlock(location::kTextFileFirstReadFailed);
 }
 
 void TextFile::readBlock(int location) {
@@ -93,7 +93,7 @@ std::string TextFile::readLine() {
         if (*run_end == kEndOfData) break;  // stays the next byte: every later read stops here
         ++block_position_;
         ended_by_cr = true;
-        if (peekByte(location::kTextFileReadFailed) == kLineFeed) ++block_position_;
+        if (peekByte(location::kTextFileReadAfterLineEnd) == kLineFeed) ++block_position_;
         break;
     }
     if (!ended_by_cr && line.empty()) {
@@ -104,7 +104,7 @@ std::string TextFile::readLine() {
 
 bool TextFile::atEnd() {
     if (!open_) throw FatalError(error::kFileNotOpen, location::kTextFileAtEndNotOpen);
-    const int byte = peekByte(location::kTextFileReadFailed);
+    const int byte = peekByte(location::kTextFileAtEndReadFailed);
     return byte == kEndOfFile || byte == kEndOfData;
 }
 

@@ -104,7 +104,7 @@ void ArticlePager::printPage(ViewerState& state) {
     // An empty page sends nothing, so it must not become an empty job either.
     if (lines == 0) return;
     for (int m = 1; m <= lines; ++m) {
-        printer_.printLine(pageLine(state, m, location::kPagerPageLine));
+        printer_.printLine(pageLine(state, m, location::kPagerPrintedLine));
     }
     printer_.finishPage();
 }

@@ -201,11 +201,11 @@ TEST(ScreenBlockStoredForm, BuffersTooSmallAreError5) {
     words[0] = 181;
     words[1] = 20;
     expectFatal([&] { ScreenBlock::load(words); }, error::kIllegalFunctionCall,
-                location::kScreenBlockLoad);
+                location::kScreenBlockLoadSize);
     words[0] = -1;  // 65535 wide
     words[1] = -1;
     expectFatal([&] { ScreenBlock::load(words); }, error::kIllegalFunctionCall,
-                location::kScreenBlockLoad);
+                location::kScreenBlockLoadSize);
     expectFatal([&] { ScreenBlock::load(std::span<const std::int16_t>(words).first(1)); },
                 error::kIllegalFunctionCall, location::kScreenBlockLoad);
 }

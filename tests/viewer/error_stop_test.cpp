@@ -102,7 +102,7 @@ TEST_F(ViewerEndTest, ErrorStopWritesItsReportOnANewLineAndExitsWithTheNumber) {
              files.failReadAfter(kArticle, 0, error::kDiskMediaError);
              platform.type(enter());
          },
-         report(error::kDiskMediaError, location::kTextFileOpenFailed), 72},
+         report(error::kDiskMediaError, location::kTextFileFirstReadFailed), 72},
         {"printer out of paper",
          [](MemoryPlatform& platform, MemoryFileSystem& files, MemoryPrinterPort& printer) {
              files.addFile(kCatalogue, catalogueOf("1", 1));
