@@ -5,35 +5,51 @@ CMAKE_FLAGS ?=
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
-.PHONY: run test deps build sanitize fuzz format-check bench pictures zip measure clean
+.PHONY: run test viewer build sanitize fuzz lint format-check bench measure clean
 
-run: build
+# Only what the viewer needs: its packages and the program itself. A build folder that was
+# set up for the tests keeps them; a fresh one leaves them out.
+run: viewer
+	@echo "Opening the sample magazine: at the directory prompt, press Enter (the empty line is this folder)."
 	cd examples/magazine && ../../$(BUILD)/zelkview
+
+viewer:
+	@scripts/install-deps.sh run
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE) -DZELK_TESTS=OFF -DZELK_BENCHMARKS=OFF >/dev/null
+	cmake --build $(BUILD) --target zelkview -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-deps:
-	@scripts/install-deps.sh
-
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+build:
+	@scripts/install-deps.sh test
+	$(CONFIGURE) -DZELK_TESTS=ON -DZELK_BENCHMARKS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 bench: build
-	$(BUILD)/zelk_bench
+	$(BUILD)/bench/zelk_bench
 
 # The whole test suite once more with AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps
+sanitize:
+	@scripts/install-deps.sh test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON -DZELK_BENCHMARKS=OFF \
 		$(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS (default 60), all at once.
-fuzz: deps
+fuzz:
+	@scripts/install-deps.sh test
 	scripts/fuzz.sh
+
+# What needs no build: the formatting, the direction of the includes, one place per location.
+lint:
+	@scripts/install-deps.sh test
+	$(MAKE) format-check
+	scripts/check-layers.sh
+	scripts/check-locations.sh
 
 format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -42,4 +58,4 @@ measure: build
 	scripts/measure-performance.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the viewer, its tests and its tools need. Safe to run again:
-# it only asks apt for what is missing.
+# Installs the Debian packages a task needs, and only those that are missing:
+#   scripts/install-deps.sh run    building and running the viewer
+#   scripts/install-deps.sh test   that, and everything the tests, benchmarks and tools need
+# apt's own output goes to a log; the screen gets one line per step. Safe to run again.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-    build-essential cmake clang-format
-    libsdl2-dev libx11-dev libcups2-dev libpng-dev unifont
-    libgtest-dev libgmock-dev libbenchmark-dev
+run_packages=(
+    build-essential cmake
+    libsdl2-dev libx11-dev libcups2-dev unifont
+)
+test_packages=(
+    clang-format
+    libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils
     cups cups-client cups-daemon zip
     clang-14 libclang-rt-14-dev
 )
+
+case "${1:-test}" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,8 +34,23 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Install them as root (apt-get install ${missing[*]}), then run this again." >&2
+    exit 1
+fi
+
+log=build/install-deps.log
+mkdir -p build
+echo "Installing ${#missing[@]} Debian packages (apt's output: $log): ${missing[*]}"
+if ! { "${as_root[@]}" apt-get update -q &&
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q \
+        --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    echo "apt-get failed; the last lines of $log:" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+fi

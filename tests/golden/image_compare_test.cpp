@@ -158,6 +158,10 @@ TEST_F(PictureFolder, MismatchNamesTheFirstDifferingPixelAndKeepsTheScreen) {
     const auto kept = testing::readPng(folder_ / "reference" / "screen.png");
     ASSERT_TRUE(kept.frame) << kept.error;
     EXPECT_TRUE(*kept.frame == *reference);
+
+    // Once the screen matches again, the picture of the old mismatch is gone.
+    EXPECT_TRUE(testing::matchesGolden(*reference, "screen", folders()));
+    EXPECT_FALSE(fs::exists(folder_ / "actual" / "screen-ACTUAL.png"));
 }
 
 TEST_F(PictureFolder, UpdateModeReplacesTheReference) {

@@ -36,6 +36,10 @@ namespace {
     }
     const PngReadResult expected = readPng(reference);
     if (!expected.frame) return ::testing::AssertionFailure() << expected.error;
+    // A picture left by an earlier failing run would otherwise outlive the fix.
+    const std::filesystem::path actual = folders.actual / (std::string(name) + "-ACTUAL.png");
+    std::error_code ignored;
+    std::filesystem::remove(actual, ignored);
 
     const auto& want = expected.frame->pixels();
     const auto& got = frame.pixels();
@@ -48,7 +52,6 @@ namespace {
     }
     if (differing == 0) return ::testing::AssertionSuccess();
 
-    const std::filesystem::path actual = folders.actual / (std::string(name) + "-ACTUAL.png");
     const auto written = writeOrFail(frame, actual);
     const int x_px = static_cast<int>(first % Framebuffer::kWidthPx);
     const int y_px = static_cast<int>(first / Framebuffer::kWidthPx);
