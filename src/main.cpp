@@ -1,5 +1,6 @@
 // Reads the command line, then wires the host's window, files and print service to the viewer.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -7,6 +8,7 @@
 
 #include "platform/posix/posix_file_system.h"
 #include "platform/print/cups_printer_port.h"
+#include "platform/print/file_printer_port.h"
 #include "platform/window/sdl_platform.h"
 #include "viewer/command_line.h"
 #include "viewer/viewer.h"
@@ -23,6 +25,13 @@ int writeOut(const std::string& text) {
     return 0;
 }
 
+// The print service, or the file the command line names instead.
+std::unique_ptr<zelk::PrinterPort> printerFor(const zelk::CommandLine& command_line) {
+    if (command_line.print_to)
+        return std::make_unique<zelk::FilePrinterPort>(*command_line.print_to);
+    return std::make_unique<zelk::CupsPrinterPort>();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +46,6 @@ int main(int argc, char** argv) {
 
     zelk::SdlPlatform platform;
     zelk::PosixFileSystem files;
-    zelk::CupsPrinterPort printer;
-    return zelk::Viewer(platform, files, printer).run();
+    const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line);
+    return zelk::Viewer(platform, files, *printer).run();
 }

@@ -13,7 +13,7 @@
 #include "core/error_number.h"
 #include "core/font.h"
 #include "core/location.h"
-#include "expect_fatal.h"
+#include "support/expect_fatal.h"
 #include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 

@@ -11,7 +11,7 @@
 #include "core/error_number.h"
 #include "core/location.h"
 #include "core/viewer_state.h"
-#include "expect_fatal.h"
+#include "support/expect_fatal.h"
 #include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 

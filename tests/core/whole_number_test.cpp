@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/error_number.h"
-#include "expect_fatal.h"
+#include "support/expect_fatal.h"
 
 namespace zelk {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/error_number.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zelk {
 namespace {

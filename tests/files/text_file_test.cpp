@@ -10,7 +10,7 @@
 #include "core/fatal_error.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zelk {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "core/error_number.h"
 #include "core/key_press.h"
-#include "files/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"
 #include "platform/posix/posix_file_system.h"
