@@ -48,7 +48,11 @@ int Viewer::run() {
 
 void Viewer::runScreens(Console& console) {
     TitleAnimation(console).run(state_);
-    if (!DirectoryPrompt(console, files_).run(state_)) return;
+    if (chosen_directory_) {
+        state_.magazine_directory = *chosen_directory_;
+    } else if (!DirectoryPrompt(console, files_).run(state_)) {
+        return;
+    }
     Catalogue(console, files_).load(state_);
     while (ContentsMenu(console).run(state_) == MenuChoice::OpenArticle) {
         ArticlePager(console, files_, printer_).run(state_);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "core/file_system.h"
 #include "core/platform.h"
 #include "core/printer.h"
@@ -17,6 +20,10 @@ class Viewer {
     Viewer(Platform& platform, FileSystem& files, PrinterPort& printer_port)
         : platform_(platform), files_(files), printer_(printer_port) {}
 
+    // The magazine directory chosen before the run (on the command line, say): the title plays,
+    // and the directory prompt is not shown. The caller has checked that the catalogue is there.
+    void chooseMagazine(std::string directory) { chosen_directory_ = std::move(directory); }
+
     // The process exit status: 0 for the normal end, the error number after an error stop.
     int run();
 
@@ -30,6 +37,7 @@ class Viewer {
     FileSystem& files_;
     Printer printer_;
     ViewerState state_;
+    std::optional<std::string> chosen_directory_;
 };
 
 }  // namespace zelk

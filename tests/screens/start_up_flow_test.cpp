@@ -59,5 +59,27 @@ TEST(StartUpFlowTest, FoundCatalogueLeadsToTheCatalogueLoad) {
     EXPECT_EQ(platform.keysLeft(), 0u);
 }
 
+// A magazine chosen before the run: after the title comes its contents, with no prompt.
+TEST(StartUpFlowTest, AChosenMagazineSkipsTheDirectoryPrompt) {
+    MemoryPlatform platform;
+    platform.keepFrames();
+    MemoryFileSystem files;
+    files.addFile("/home/ann/Mags/VIEW.DAT", "1\r\nONE.TXT    The first article\r\n");
+    MemoryPrinterPort printer;
+    platform.type(enter());  // the title
+    platform.type(KeyPress::character(key::kSmallQ));
+
+    Viewer viewer(platform, files, printer);
+    viewer.chooseMagazine("/home/ann/Mags/");
+    EXPECT_EQ(viewer.run(), 0);
+
+    EXPECT_EQ(viewer.state().magazine_directory, "/home/ann/Mags/");
+    EXPECT_EQ(platform.keysLeft(), 0u);
+    for (const Framebuffer& frame : platform.frames()) {
+        EXPECT_EQ(testing::screenText(frame).find("ENTER THE PATH"), std::string::npos);
+    }
+    EXPECT_EQ(testing::rowTrimmed(platform.lastFrame(), 1), "ONE.TXT    The first article");
+}
+
 }  // namespace
 }  // namespace zelk
