@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 
-.PHONY: run test deps build sanitize fuzz format-check bench pictures zip measure clean
+.PHONY: run test deps build sanitize fuzz format-check bench pictures zip measure package clean
 
 run: build
 	cd examples/magazine && ../../$(BUILD)/zelkview
@@ -40,6 +40,10 @@ format-check:
 
 measure: build
 	scripts/measure-performance.sh
+
+# The Debian package (CPack), written as $(BUILD)/zelkview_VERSION_ARCH.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)
