@@ -42,7 +42,9 @@ EOF
 
 the_package() {
     local debs=("$package_dir"/*.deb)
-    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package in $package_dir"
+    if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+        fail "expected one package in $package_dir"
+    fi
     echo "${debs[0]}"
 }
 
