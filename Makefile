@@ -7,7 +7,7 @@ CMAKE_FLAGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
-.PHONY: run test viewer build sanitize fuzz lint format-check bench measure clean
+.PHONY: run test viewer build sanitize fuzz lint format-check bench measure package clean
 
 # Only what the viewer needs: its packages and the program itself. A build folder that was
 # set up for the tests keeps them; a fresh one leaves them out.
@@ -17,7 +17,8 @@ run: viewer
 
 viewer:
 	@scripts/install-deps.sh run
-	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE) -DZELK_TESTS=OFF -DZELK_BENCHMARKS=OFF >/dev/null
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE) -DZELK_TESTS=OFF -DZELK_BENCHMARKS=OFF \
+		-DZELK_PACKAGING=OFF >/dev/null
 	cmake --build $(BUILD) --target zelkview -j $(JOBS)
 
 test: build
@@ -56,6 +57,10 @@ format-check:
 
 measure: build
 	scripts/measure-performance.sh
+
+# The Debian package (CPack), written as $(BUILD)/zelkview_VERSION_ARCH.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -15,6 +15,7 @@ test_packages=(
     libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils
     cups cups-client cups-daemon zip
+    scdoc dpkg-dev desktop-file-utils appstream mandoc lintian
     clang-14 libclang-rt-14-dev
 )
 

@@ -1,0 +1,124 @@
+# Installing and packaging: `cmake --install` puts the program, its desktop entry, AppStream
+# metainfo, icons, manual page and documents in place under GNUInstallDirs; `make package`
+# (CPack) makes the Debian package of the same tree. Everything here that is generated is made
+# at build time into build/packaging/, so the install rules only copy files.
+
+include(GNUInstallDirs)
+
+# The program as the desktop and the package archive know it. The application ID names the
+# desktop file, the metainfo and the icons; desktops key pinned launchers, settings and
+# software-centre pages to it, so it stays as it is once released (docs/installing.md).
+set(ZELK_APP_ID org.zelk.viewer)
+set(ZELK_HOMEPAGE_URL "https://zelk.org/viewer/")
+# AppStream takes a screenshot only as a web address: the picture is the one in docs/screens/,
+# where the repository's docs are published beside the homepage.
+set(ZELK_SCREENSHOT_URL "${ZELK_HOMEPAGE_URL}docs/screens/menu.png")
+set(ZELK_PROJECT_LICENSE MIT)
+set(ZELK_PACKAGE_MAINTAINER "ZELK Viewer developers <viewer@zelk.org>")
+# The date of this version: the metainfo's release, the package changelog and the manual
+# page's footer all take it from here, so two builds of one version give the same files.
+set(ZELK_RELEASE_DATE 2026-12-23)
+execute_process(COMMAND date -u -d ${ZELK_RELEASE_DATE} -R
+                OUTPUT_VARIABLE ZELK_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND date -u -d ${ZELK_RELEASE_DATE} +%s
+                OUTPUT_VARIABLE ZELK_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+
+set(ZELK_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${ZELK_PACKAGING_DIR})
+set(ZELK_DESKTOP_FILE ${ZELK_PACKAGING_DIR}/${ZELK_APP_ID}.desktop)
+set(ZELK_METAINFO_FILE ${ZELK_PACKAGING_DIR}/${ZELK_APP_ID}.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/org.zelk.viewer.desktop.in ${ZELK_DESKTOP_FILE}
+               @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/org.zelk.viewer.metainfo.xml.in
+               ${ZELK_METAINFO_FILE} @ONLY)
+
+# The icons, drawn with the viewer's own glyphs and palette (tools/icon_generator.cpp), and the
+# same picture as C++ source for the window: library zelk_window_icon, header window_icon.h.
+set(ZELK_ICON_SIZES_PX 16 24 32 48 64 128 256)
+set(ZELK_ICON_DIR ${ZELK_PACKAGING_DIR}/icons)
+set(ZELK_WINDOW_ICON_DIR ${CMAKE_BINARY_DIR}/generated/window_icon)
+set(ZELK_WINDOW_ICON_H ${ZELK_WINDOW_ICON_DIR}/window_icon.h)
+set(ZELK_WINDOW_ICON_CPP ${ZELK_WINDOW_ICON_DIR}/window_icon.cpp)
+set(icon_files)
+foreach(size ${ZELK_ICON_SIZES_PX})
+    list(APPEND icon_files ${ZELK_ICON_DIR}/hicolor/${size}x${size}/apps/${ZELK_APP_ID}.png)
+endforeach()
+add_executable(icon_generator ${CMAKE_SOURCE_DIR}/tools/icon_generator.cpp)
+target_compile_options(icon_generator PRIVATE ${ZELK_WARNINGS})
+target_link_libraries(icon_generator PRIVATE zelk_core PNG::PNG)
+add_custom_command(
+    OUTPUT ${icon_files} ${ZELK_WINDOW_ICON_H} ${ZELK_WINDOW_ICON_CPP}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZELK_WINDOW_ICON_DIR}
+    COMMAND icon_generator ${ZELK_APP_ID} ${ZELK_ICON_DIR} ${ZELK_WINDOW_ICON_H}
+            ${ZELK_WINDOW_ICON_CPP}
+    DEPENDS icon_generator
+    COMMENT "Drawing the icons"
+    VERBATIM)
+add_library(zelk_window_icon STATIC ${ZELK_WINDOW_ICON_CPP})
+target_include_directories(zelk_window_icon PUBLIC ${ZELK_WINDOW_ICON_DIR})
+target_compile_options(zelk_window_icon PRIVATE ${ZELK_WARNINGS})
+
+# The manual page, from its scdoc source, and the package changelog, both gzipped as Debian
+# wants: best compression, no name or time stamp in the header.
+find_program(ZELK_SCDOC scdoc REQUIRED)
+set(ZELK_MAN_PAGE ${ZELK_PACKAGING_DIR}/zelkview.1)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/zelkview.1.scd.in ${ZELK_PACKAGING_DIR}/zelkview.1.scd
+               @ONLY)
+add_custom_command(
+    OUTPUT ${ZELK_MAN_PAGE} ${ZELK_MAN_PAGE}.gz
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZELK_RELEASE_EPOCH}
+            sh -c "'${ZELK_SCDOC}' < zelkview.1.scd > zelkview.1"
+    COMMAND sh -c "gzip -9n -c zelkview.1 > zelkview.1.gz"
+    DEPENDS ${ZELK_PACKAGING_DIR}/zelkview.1.scd
+    WORKING_DIRECTORY ${ZELK_PACKAGING_DIR}
+    COMMENT "Making the manual page"
+    VERBATIM)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${ZELK_PACKAGING_DIR}/changelog @ONLY)
+add_custom_command(
+    OUTPUT ${ZELK_PACKAGING_DIR}/changelog.gz
+    COMMAND sh -c "gzip -9n -c changelog > changelog.gz"
+    DEPENDS ${ZELK_PACKAGING_DIR}/changelog
+    WORKING_DIRECTORY ${ZELK_PACKAGING_DIR}
+    VERBATIM)
+add_custom_target(zelk_packaging_files ALL
+                  DEPENDS ${icon_files} ${ZELK_MAN_PAGE}.gz ${ZELK_PACKAGING_DIR}/changelog.gz)
+
+install(TARGETS zelkview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${ZELK_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ZELK_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${ZELK_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${ZELK_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+              ${ZELK_PACKAGING_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/licences DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package. Its run-time dependencies come from the shared libraries the program
+# links; the print service's library is loaded only when a page is printed, which dpkg-shlibdeps
+# cannot see, so it is a recommendation.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zelkview)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "ZELK Viewer developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for disk magazines of plain text files")
+# Debian wants the long description in lines of at most 80 characters; CPack indents them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "ZELK Viewer shows a disk magazine the way its readers first saw it: a screen"
+       "of 80 by 30 code page 437 characters in 16 colours, a title that slides in, a"
+       "menu of the articles and pages of 24 lines, each of which can be printed."
+       ""
+       "It reads the magazine from its folder or straight from its ZIP archive, opens"
+       "in a window on X11 or Wayland with sharp square pixels at any size, and prints"
+       "through the system's print service.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZELK_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZELK_HOMEPAGE_URL})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcups2)
+include(CPack)

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# One install or package check of the test suite (tests/install/CMakeLists.txt runs each as a
+# CTest test):
+#
+#   packaging_checks.sh CHECK BUILD_DIR SCRATCH_DIR
+#
+# "install" and "package" make the installed tree and the Debian package in SCRATCH_DIR; the
+# other checks read what they made. ZELK_APP_ID and ZELK_VERSION come from the build.
+set -euo pipefail
+
+check=$1
+build=$2
+scratch=$3
+root="$scratch/root"
+package_dir="$scratch/package"
+app_id=${ZELK_APP_ID:?}
+version=${ZELK_VERSION:?}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Every file the install puts in place, and nothing else.
+expected_files() {
+    cat <<EOF
+usr/bin/zelkview
+usr/share/applications/$app_id.desktop
+usr/share/doc/zelkview/README.md
+usr/share/doc/zelkview/changelog.gz
+usr/share/doc/zelkview/copyright
+usr/share/doc/zelkview/licences/unifont-OFL-1.1.txt
+EOF
+    for size in 16 24 32 48 64 128 256; do
+        echo "usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+    done
+    cat <<EOF
+usr/share/man/man1/zelkview.1.gz
+usr/share/metainfo/$app_id.metainfo.xml
+EOF
+}
+
+the_package() {
+    local debs=("$package_dir"/*.deb)
+    if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+        fail "expected one package in $package_dir"
+    fi
+    echo "${debs[0]}"
+}
+
+case "$check" in
+    install)
+        rm -rf "$root"
+        cmake --install "$build" --prefix "$root/usr" >/dev/null
+        actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+        expected=$(expected_files | LC_ALL=C sort)
+        diff <(echo "$expected") <(echo "$actual") ||
+            fail "the installed files differ from the list (< expected, > installed)"
+        gzip -t "$root/usr/share/man/man1/zelkview.1.gz" || fail "the manual page is not gzipped"
+        ;;
+    desktop_entry)
+        # desktop-file-validate exits 0 even when it reports an error: any output fails.
+        output=$(desktop-file-validate "$root/usr/share/applications/$app_id.desktop" 2>&1)
+        [ -z "$output" ] || fail "desktop-file-validate: $output"
+        ;;
+    metainfo)
+        appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
+        ;;
+    manual_page)
+        # scdoc opens every section and list item with a paragraph macro that mandoc drops as
+        # empty while groff needs it for the spacing; those notes are the only ones allowed.
+        output=$(mandoc -T lint -W warning "$root/usr/share/man/man1/zelkview.1.gz" 2>&1 |
+            grep -v 'WARNING: skipping paragraph macro: PP \(empty\|after SH\)$' || true)
+        [ -z "$output" ] || fail "mandoc: $output"
+        ;;
+    package)
+        rm -rf "$package_dir"
+        cpack --config "$build/CPackConfig.cmake" -B "$package_dir" >"$scratch/cpack.log" 2>&1 ||
+            fail "cpack: $(cat "$scratch/cpack.log")"
+        deb=$(the_package)
+        # The package names in Depends, one a line, without their versions.
+        depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{print $1}')
+        for library in libc6 libsdl2-2.0-0 libx11-6; do
+            grep -qx "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+        done
+        [ "$(dpkg-deb -f "$deb" Recommends)" = libcups2 ] || fail "libcups2 is not recommended"
+        ;;
+    lintian)
+        deb=$(the_package)
+        # Lintian warns on stderr when run as root, as CI does; only its tags count.
+        tags=$(lintian --fail-on none "$deb" 2>/dev/null || fail "lintian did not run")
+        echo "$tags"
+        ! grep -q '^[EW]: ' <<<"$tags" || fail "lintian reports errors or warnings"
+        ;;
+    unpacked_version)
+        deb=$(the_package)
+        unpacked="$scratch/unpacked"
+        rm -rf "$unpacked"
+        dpkg-deb -x "$deb" "$unpacked"
+        # Bounded, since a program that does not know the option would open its window.
+        output=$(timeout 10 "$unpacked/usr/bin/zelkview" --version) ||
+            fail "zelkview --version failed"
+        [[ "$output" == *"$version"* ]] || fail "zelkview --version printed: $output"
+        ;;
+    *)
+        fail "unknown check $check"
+        ;;
+esac
