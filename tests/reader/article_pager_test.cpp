@@ -28,10 +28,10 @@ using testing::rowText;
 using testing::rowTrimmed;
 using testing::screenText;
 
-constexpr char kDirectory[] = "a:\\mag\\";
-// The first 11 characters name the file, the blanks after the name included.
+constexpr char kDirectory[] = "mag\\";
+// The first 11 characters name the file; the name rules drop the blanks after the name.
 constexpr char kEntry[] = "FIRST.TXT  First steps";
-constexpr char kArticleName[] = "A:\\MAG\\FIRST.TXT  ";
+constexpr char kArticleName[] = "MAG/FIRST.TXT";
 constexpr int kRows = 30;
 constexpr int kColumns = 80;
 constexpr char kLineEnd[] = "\r\n";
@@ -279,7 +279,7 @@ TEST(ArticlePager, AnArticleThatCannotBeOpenedStopsBeforeAnythingIsDrawn) {
         int error_number;
     } cases[] = {
         {kDirectory, "GONE.TXT   Missing", error::kFileNotFound},
-        {kDirectory, "", error::kFileNotFound},  // the directory alone names no file
+        {kDirectory, "", error::kAccessDenied},  // the directory alone names a folder
         {"", "", error::kBadFileName},
         {kDirectory, "*.TXT      Wildcard", error::kBadFileName},
     };
@@ -309,11 +309,11 @@ TEST(ArticlePager, TheSelectionRoundsToTheNearestEntryAHalfToTheEvenOne) {
         SCOPED_TRACE(c.selection);
         PagerRig rig("first\r\n");
         const char* names[] = {"SECOND.TXT  two", "THIRD.TXT  three", "FOURTH.TXT four"};
+        const char* files[] = {"MAG/SECOND.TXT", "MAG/THIRD.TXT", "MAG/FOURTH.TXT"};
         const char* texts[] = {"second\r\n", "third\r\n", "fourth\r\n"};
         for (int i = 0; i < 3; ++i) {
             rig.state.entries[static_cast<std::size_t>(i + 2)] = names[i];
-            rig.files.addFile(std::string(kDirectory) + std::string(names[i]).substr(0, 11),
-                              texts[i]);
+            rig.files.addFile(files[i], texts[i]);
         }
         rig.state.selection = c.selection;
         rig.type({kEnter});

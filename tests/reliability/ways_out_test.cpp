@@ -14,7 +14,7 @@
 namespace zelk {
 namespace {
 
-constexpr const char* kDirectory = "D:\\MAG\\";
+constexpr const char* kDirectory = "MAG/";
 // Every moment is too slow to try, so this step samples them; it is prime, so that the samples
 // do not fall into step with the 200 polls a typed key waits for.
 constexpr int kCallStep = 7;
@@ -60,8 +60,8 @@ void addMagazine(MemoryFileSystem& files) {
                   "2\r\nONE.TXT    First\r\nTWO.TXT    Second\r\n");
     std::string two_pages;
     for (int line = 1; line <= 30; ++line) two_pages += "Line " + std::to_string(line) + "\r\n";
-    files.addFile(std::string(kDirectory) + "ONE.TXT    ", "Short.\r\n");
-    files.addFile(std::string(kDirectory) + "TWO.TXT    ", two_pages);
+    files.addFile(std::string(kDirectory) + "ONE.TXT", "Short.\r\n");
+    files.addFile(std::string(kDirectory) + "TWO.TXT", two_pages);
 }
 
 TEST(WaysOut, ClosingTheWindowAtAnyMomentIsTheNormalEnd) {

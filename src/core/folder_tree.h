@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/folder_entry.h"
+
+namespace zelk {
+
+// A file system's folders as the name rules walk them. A folder is named by a text that only
+// its own file system reads (a host path, a place inside an archive); the rules pass it along
+// and never look into it, so one walk serves every kind of folder.
+class FolderTree {
+  public:
+    virtual ~FolderTree() = default;
+
+    // Where a name that begins with a separator starts, and where any other name starts.
+    virtual std::string rootFolder() = 0;
+    virtual std::string currentFolder() = 0;
+    // The folder a host path names as it stands: its bytes, no rules.
+    virtual std::string hostFolder(std::string_view host_path) = 0;
+    // The folder reached from a folder through the host name of one of its entries, or
+    // through "." or "..". A name that is no folder there gives a folder that holds nothing,
+    // so that opening below it fails the way the host fails.
+    virtual std::string enter(const std::string& folder, std::string_view host_name) = 0;
+    // The entries of a folder, "." and ".." left out; none when it cannot be listed.
+    virtual std::vector<FolderEntry> entries(const std::string& folder) = 0;
+    // The kind of the entry of exactly this host name, found without listing the folder;
+    // nothing when there is none.
+    virtual std::optional<EntryKind> kindOf(const std::string& folder,
+                                            std::string_view host_name) = 0;
+};
+
+}  // namespace zelk
