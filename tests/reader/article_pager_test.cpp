@@ -300,6 +300,42 @@ TEST(ArticlePager, AnArticleThatCannotBeOpenedStopsBeforeAnythingIsDrawn) {
     }
 }
 
+// The catalogue entries the README gives as examples, each against the files a disk would hold.
+TEST(ArticlePager, AnEntryNamesItsFileByItsFirstElevenCharacters) {
+    const struct {
+        const char* entry;
+        const char* file;  // on the disk, in the magazine directory
+        int error_number;
+    } cases[] = {
+        {"ART1.TXT   Editorial", "art1.txt", 0},
+        {"A.TXT INTRO", "a.txt", 0},
+        {"ART1.TXT", "art1.txt", 0},            // shorter than 11 characters: the whole entry
+        {"ART1.TXT-Editorial", "art1.txt", 0},  // ART1.TXT-Ed, cut to 8.3
+        {"M\x9ALLER.TXT Interview", "müller.txt", 0},
+        // ARTICLE12.T, whose 8.3 cut ARTICLE1.T names no such file.
+        {"ARTICLE12.TXT", "article1.txt", error::kFileNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        PagerRig rig("not this one\r\n");
+        rig.state.entries[1] = c.entry;
+        rig.files.addFile(std::string("MAG/") + c.file, "the article\r\n");
+        rig.type({kEnter});
+        if (c.error_number != 0) {
+            try {
+                rig.run();
+                ADD_FAILURE() << "the pager ran without its file";
+            } catch (const FatalError& failure) {
+                EXPECT_EQ(failure.errorNumber(), c.error_number);
+            }
+            continue;
+        }
+        rig.run();
+        ASSERT_EQ(rig.pages().size(), 1u);
+        EXPECT_EQ(screenText(rig.pages()[0]), "the article\n");
+    }
+}
+
 TEST(ArticlePager, TheSelectionRoundsToTheNearestEntryAHalfToTheEvenOne) {
     const struct {
         float selection;
