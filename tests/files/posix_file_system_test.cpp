@@ -203,11 +203,15 @@ struct NoDescriptorResult {
     std::string found;
 };
 
-// Opens and searches while the limit leaves no descriptor free. Exempt from UBSan's check of the
-// object behind a virtual call: the sanitizer makes that check with a pipe of its own, which it
-// cannot create then, and reports a valid object as having no type.
+// Opens and searches while the limit leaves no descriptor free. UBSan checks the object behind
+// a virtual call with a pipe of its own, which it cannot create then, and would report a valid
+// object as having no type: this function is exempt, and one open and search beforehand leave
+// the calls inside the file system checked once already, which the sanitizer remembers.
 __attribute__((no_sanitize("vptr"))) NoDescriptorResult useWithNoDescriptorLeft(
     PosixFileSystem& files, const testing::TempFolder& temp) {
+    FileHandle warm_up = -1;
+    if (files.openForReading(temp / "A.TXT", warm_up) != 0 || files.close(warm_up) != 0) return {};
+    if (files.findFirst(temp / "A.TXT").empty()) return {};
     // The lowest free descriptor as the limit leaves none to open.
     const int lowest_free = ::dup(0);
     if (lowest_free < 0) return {};
