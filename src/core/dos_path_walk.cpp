@@ -58,34 +58,40 @@ std::optional<FolderEntry> DosPathWalk::pick(Listing& listing, std::string_view 
     };
     // Wildcards mean something only to a search; anywhere else they are plain characters.
     const bool mask = wanted == Wanted::kVisibleFile && dos_name::hasWildcard(component);
-    for (const std::string& candidate : dos_name::candidates(component)) {
+    const auto names = [mask](std::string_view form, const FolderEntry& entry) {
+        return mask ? dos_name::maskMatchesEntry(form, entry) : dos_name::namesEntry(form, entry);
+    };
+    const std::vector<std::string> forms = dos_name::candidates(component);
+    for (const std::string& form : forms) {
         // The exact name needs no listing of the folder, and it is the preferred match.
         if (!mask) {
-            if (const auto kind = tree_.kindOf(listing.folder, candidate)) {
-                FolderEntry exact{candidate, std::nullopt, *kind};
+            if (const auto kind = tree_.kindOf(listing.folder, form)) {
+                FolderEntry exact{form, std::nullopt, *kind};
                 if (fits(exact)) return exact;
             }
         }
-        if (!listing.entries) listing.entries = tree_.entries(listing.folder);
-        std::vector<const FolderEntry*> matches;
-        for (const FolderEntry& entry : *listing.entries) {
-            const bool named = mask ? dos_name::maskMatchesEntry(candidate, entry)
-                                    : dos_name::namesEntry(candidate, entry);
-            if (named && fits(entry)) matches.push_back(&entry);
+        if (!listing.named) {
+            listing.named.emplace();
+            tree_.forEachEntry(listing.folder, [&](FolderEntry entry) {
+                const bool named_by_a_form =
+                    std::any_of(forms.begin(), forms.end(),
+                                [&](const std::string& any) { return names(any, entry); });
+                if (named_by_a_form) listing.named->push_back(std::move(entry));
+            });
+            // Among case variants the first in byte order, so that the choice never depends
+            // on the order in which the host lists a folder.
+            std::sort(listing.named->begin(), listing.named->end(),
+                      [](const FolderEntry& a, const FolderEntry& b) {
+                          return a.host_name < b.host_name;
+                      });
         }
-        if (matches.empty()) continue;
-        // Among case variants the first in byte order, so that the choice never depends on
-        // the order in which the host lists a folder.
-        std::sort(matches.begin(), matches.end(), [](const FolderEntry* a, const FolderEntry* b) {
-            return a->host_name < b->host_name;
-        });
-        if (!mask) {
-            const auto exact = std::find_if(
-                matches.begin(), matches.end(),
-                [&candidate](const FolderEntry* e) { return dos_name::isExactly(candidate, *e); });
-            if (exact != matches.end()) return **exact;
+        const FolderEntry* first = nullptr;
+        for (const FolderEntry& entry : *listing.named) {
+            if (!names(form, entry) || !fits(entry)) continue;
+            if (!mask && dos_name::isExactly(form, entry)) return entry;
+            if (first == nullptr) first = &entry;
         }
-        return *matches.front();
+        if (first != nullptr) return *first;
     }
     return std::nullopt;
 }
@@ -164,12 +170,17 @@ std::optional<std::string> DosPathWalk::findMagazine(std::string_view host_path)
     std::string magazine(host_path);
     if (!magazine.empty() && magazine.back() != kHostSeparator) magazine += kHostSeparator;
     if (holdsCatalogue(folder)) return magazine;
+    std::vector<std::string> subfolders;
+    tree_.forEachEntry(folder, [&subfolders](FolderEntry entry) {
+        if (entry.kind == EntryKind::kFolder && !dos_name::isHidden(entry)) {
+            subfolders.push_back(std::move(entry.host_name));
+        }
+    });
     std::optional<std::string> only_holder;
-    for (const FolderEntry& entry : tree_.entries(folder)) {
-        if (entry.kind != EntryKind::kFolder || dos_name::isHidden(entry)) continue;
-        if (!holdsCatalogue(tree_.enter(folder, entry.host_name))) continue;
+    for (const std::string& subfolder : subfolders) {
+        if (!holdsCatalogue(tree_.enter(folder, subfolder))) continue;
         if (only_holder) return std::nullopt;
-        only_holder = magazine + entry.host_name + kHostSeparator;
+        only_holder = magazine + subfolder + kHostSeparator;
     }
     return only_holder;
 }

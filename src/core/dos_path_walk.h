@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/dos_name.h"
 #include "core/folder_tree.h"
@@ -46,10 +47,11 @@ class DosPathWalk {
         kAnyEntry,
         kVisibleFile,  // what a search counts: no folders, devices, pipes, hidden names
     };
-    // One folder's entries, listed once when first needed.
+    // The entries of one folder that some form of one component names, collected in one pass
+    // over the folder when first needed.
     struct Listing {
         const std::string& folder;
-        std::optional<std::vector<FolderEntry>> entries;
+        std::optional<std::vector<FolderEntry>> named;
     };
     struct Start {
         std::string folder;

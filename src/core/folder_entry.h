@@ -13,6 +13,8 @@ enum class EntryKind { kFolder, kRegularFile, kOther };
 // is what a name typed on the PC keyboard or written in a catalogue can match by its letters.
 struct FolderEntry {
     std::string host_name;
+    // Nothing when the name has no code page 437 form, and for a plain ASCII name, whose
+    // bytes are its code page 437 form already.
     std::optional<std::string> cp437_name;
     EntryKind kind = EntryKind::kOther;
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/folder_entry.h"
 
@@ -25,8 +25,11 @@ class FolderTree {
     // through "." or "..". A name that is no folder there gives a folder that holds nothing,
     // so that opening below it fails the way the host fails.
     virtual std::string enter(const std::string& folder, std::string_view host_name) = 0;
-    // The entries of a folder, "." and ".." left out; none when it cannot be listed.
-    virtual std::vector<FolderEntry> entries(const std::string& folder) = 0;
+    // Hands each entry of a folder to take, "." and ".." left out; none when the folder cannot
+    // be listed. The rules keep only the few entries they may want, so that a folder of
+    // thousands costs no copy of its listing.
+    virtual void forEachEntry(const std::string& folder,
+                              const std::function<void(FolderEntry)>& take) = 0;
     // The kind of the entry of exactly this host name, found without listing the folder;
     // nothing when there is none.
     virtual std::optional<EntryKind> kindOf(const std::string& folder,

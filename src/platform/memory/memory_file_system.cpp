@@ -93,14 +93,11 @@ std::string MemoryFileSystem::enter(const std::string& folder, std::string_view 
     return inside;
 }
 
-std::vector<FolderEntry> MemoryFileSystem::entries(const std::string& folder) {
-    std::vector<FolderEntry> found;
+void MemoryFileSystem::forEachEntry(const std::string& folder,
+                                    const std::function<void(FolderEntry)>& take) {
     const auto listed = folders_.find(folder);
-    if (listed == folders_.end()) return found;
-    for (const auto& [name, kind] : listed->second) {
-        found.push_back(FolderEntry::withUtf8Name(name, kind));
-    }
-    return found;
+    if (listed == folders_.end()) return;
+    for (const auto& [name, kind] : listed->second) take(FolderEntry::withUtf8Name(name, kind));
 }
 
 std::optional<EntryKind> MemoryFileSystem::kindOf(const std::string& folder,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,7 +37,8 @@ class MemoryFileSystem : public DosFileSystem {
     std::string currentFolder() override;
     std::string hostFolder(std::string_view host_path) override;
     std::string enter(const std::string& folder, std::string_view host_name) override;
-    std::vector<FolderEntry> entries(const std::string& folder) override;
+    void forEachEntry(const std::string& folder,
+                      const std::function<void(FolderEntry)>& take) override;
     std::optional<EntryKind> kindOf(const std::string& folder, std::string_view host_name) override;
     int openResolved(const ResolvedName& name, FileHandle& handle) override;
 

@@ -72,10 +72,10 @@ std::string PosixFileSystem::enter(const std::string& folder, std::string_view h
     return joinHostPath(folder, host_name);
 }
 
-std::vector<FolderEntry> PosixFileSystem::entries(const std::string& folder) {
-    std::vector<FolderEntry> found;
+void PosixFileSystem::forEachEntry(const std::string& folder,
+                                   const std::function<void(FolderEntry)>& take) {
     DIR* listing = ::opendir(listable(folder).c_str());
-    if (listing == nullptr) return found;
+    if (listing == nullptr) return;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
         if (dos_name::isDotOrDotDot(name)) continue;
@@ -96,10 +96,9 @@ std::vector<FolderEntry> PosixFileSystem::entries(const std::string& folder) {
             default:
                 break;
         }
-        found.push_back(FolderEntry::withUtf8Name(std::string(name), kind));
+        take(FolderEntry::withUtf8Name(std::string(name), kind));
     }
     ::closedir(listing);
-    return found;
 }
 
 std::optional<EntryKind> PosixFileSystem::kindOf(const std::string& folder,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,7 +33,8 @@ class PosixFileSystem : public DosFileSystem {
     std::string currentFolder() override;
     std::string hostFolder(std::string_view host_path) override;
     std::string enter(const std::string& folder, std::string_view host_name) override;
-    std::vector<FolderEntry> entries(const std::string& folder) override;
+    void forEachEntry(const std::string& folder,
+                      const std::function<void(FolderEntry)>& take) override;
     std::optional<EntryKind> kindOf(const std::string& folder, std::string_view host_name) override;
     int openResolved(const ResolvedName& name, FileHandle& handle) override;
 
