@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -56,11 +57,13 @@ const LargeArticle& article() {
 }
 
 // Every block a system call of its own: what the reader would cost without the buffer. It
-// opens its one file whatever the (upper-cased) name.
+// opens its one file whatever the (upper-cased) name, and so has no folders to search.
 class UnbufferedFileSystem : public FileSystem {
   public:
     explicit UnbufferedFileSystem(std::string path) : path_(std::move(path)) {}
     std::string findFirst(std::string_view) override { return {}; }
+    void setExactPrefix(std::string) override {}
+    std::optional<std::string> findMagazine(std::string_view) override { return std::nullopt; }
     int openForReading(std::string_view, FileHandle& handle) override {
         file_ = std::fopen(path_.c_str(), "rb");
         if (file_ == nullptr) return error::kFileNotFound;

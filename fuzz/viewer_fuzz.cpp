@@ -27,8 +27,10 @@ void addArticles(FuzzedDataProvider& input, zelk::MemoryFileSystem& files,
     while (start < catalogue.size() && input.remaining_bytes() > 0) {
         std::size_t end = catalogue.find('\r', start);
         if (end == std::string::npos) end = catalogue.size();
-        const std::string name =
+        const std::string field =
             catalogue.substr(start, std::min<std::size_t>(end - start, kNamedCharacters));
+        // Stored as a disk would hold it, without the title or padding that may follow it.
+        const std::string name = field.substr(0, field.find(' '));
         if (!name.empty() && input.ConsumeBool())
             files.addFile(name, input.ConsumeRandomLengthString(4096));
         start = end + 1;

@@ -1,6 +1,8 @@
 #include "core/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace zelk {
 
@@ -42,6 +44,51 @@ constexpr std::array<char32_t, 256> kTable = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+constexpr char32_t kLastAscii = 0x7F;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr char32_t kFirstSurrogate = 0xD800;
+constexpr char32_t kLastSurrogate = 0xDFFF;
+
+// The table turned round and sorted by character, for a search in the other direction.
+using Reverse = std::array<std::pair<char32_t, std::uint8_t>, 255>;
+
+const Reverse& reverseTable() {
+    static const Reverse reverse = [] {
+        Reverse built{};
+        for (std::size_t code = 1; code <= 255; ++code) {
+            built[code - 1] = {kTable[code], static_cast<std::uint8_t>(code)};
+        }
+        std::sort(built.begin(), built.end());
+        return built;
+    }();
+    return reverse;
+}
+
+struct Utf8Form {
+    std::uint8_t lead_mask;  // the lead byte's bits that are not its marker
+    char32_t smallest;       // anything below needed fewer bytes: an overlong form
+};
+
+// By the number of continuation bytes after the lead.
+constexpr std::array<Utf8Form, 4> kUtf8Forms = {{
+    {0x7F, 0x00},
+    {0x1F, 0x80},
+    {0x0F, 0x800},
+    {0x07, 0x10000},
+}};
+
+std::size_t continuationBytes(std::uint8_t lead) {
+    if (lead < 0x80) return 0;
+    if ((lead & 0xE0) == 0xC0) return 1;
+    if ((lead & 0xF0) == 0xE0) return 2;
+    if ((lead & 0xF8) == 0xF0) return 3;
+    return kUtf8Forms.size();  // a continuation byte or 0xF8 and above cannot lead
+}
+
+bool isContinuation(std::uint8_t byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t code) {
@@ -49,12 +96,42 @@ char32_t cp437ToUnicode(std::uint8_t code) {
 }
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
-    for (int code = 1; code <= 255; ++code) {
-        if (kTable[static_cast<std::size_t>(code)] == character) {
-            return static_cast<std::uint8_t>(code);
+    const Reverse& reverse = reverseTable();
+    const auto found = std::lower_bound(
+        reverse.begin(), reverse.end(), character,
+        [](const std::pair<char32_t, std::uint8_t>& entry, char32_t c) { return entry.first < c; });
+    if (found == reverse.end() || found->first != character) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::string> utf8ToCp437(std::string_view utf8) {
+    std::string converted;
+    converted.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const auto lead = static_cast<std::uint8_t>(utf8[at]);
+        const std::size_t more = continuationBytes(lead);
+        if (more >= kUtf8Forms.size() || more >= utf8.size() - at) return std::nullopt;
+        char32_t character = lead & kUtf8Forms[more].lead_mask;
+        for (std::size_t i = 1; i <= more; ++i) {
+            const auto next = static_cast<std::uint8_t>(utf8[at + i]);
+            if (!isContinuation(next)) return std::nullopt;
+            character = (character << 6) | (next & 0x3Fu);
         }
+        at += more + 1;
+        if (character < kUtf8Forms[more].smallest || character > kLastCodePoint ||
+            (character >= kFirstSurrogate && character <= kLastSurrogate)) {
+            return std::nullopt;
+        }
+        if (character <= kLastAscii) {
+            converted += static_cast<char>(character);
+            continue;
+        }
+        const auto code = unicodeToCp437(character);
+        if (!code) return std::nullopt;
+        converted += static_cast<char>(*code);
     }
-    return std::nullopt;
+    return converted;
 }
 
 }  // namespace zelk

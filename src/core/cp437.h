@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace zelk {
 
@@ -12,5 +14,10 @@ char32_t cp437ToUnicode(std::uint8_t code);
 
 // The code whose glyph shows this character, if there is one. Code 0 is never returned.
 std::optional<std::uint8_t> unicodeToCp437(char32_t character);
+
+// A UTF-8 text in code page 437, one byte a character; nothing when the text is not valid
+// UTF-8 or holds a character the code page lacks. ASCII stays as it is, controls included, so
+// that a name keeps its bytes wherever the two agree.
+std::optional<std::string> utf8ToCp437(std::string_view utf8);
 
 }  // namespace zelk

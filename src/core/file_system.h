@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,17 @@ class FileSystem {
     virtual int read(FileHandle handle, std::span<std::uint8_t> buffer,
                      std::size_t& bytes_read) = 0;
     virtual int close(FileHandle handle) = 0;
+
+    // Names that begin with this text (as it stands, or with a to z upper-cased as the text
+    // files hand names over) start in the host folder it names exactly: its bytes, any
+    // length, no case change and no code page conversion. The rest of a name resolves below
+    // it by the DOS rules. For a folder given on the command line or dropped on the window;
+    // an empty text takes it back.
+    virtual void setExactPrefix(std::string prefix) = 0;
+    // The magazine directory for a host path taken exactly: the path itself, with a separator
+    // added, when the catalogue is found there; else the one direct subfolder that holds it
+    // (a folder packed with its top folder); else nothing.
+    virtual std::optional<std::string> findMagazine(std::string_view host_path) = 0;
 };
 
 // Searches for one file name; never stops the program. Only the emptiness of the answer is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/dos_name.h"
 #include "core/error_number.h"
 #include "core/fatal_error.h"
 #include "core/location.h"
@@ -15,10 +16,6 @@ constexpr int kLineFeed = 0x0A;
 constexpr int kEndOfData = 0x1A;  // Ctrl-Z
 constexpr int kEndOfFile = -1;
 
-bool hasWildcard(std::string_view name) {
-    return name.find_first_of("*?") != std::string_view::npos;
-}
-
 }  // namespace
 
 TextFile::~TextFile() {
@@ -28,16 +25,12 @@ TextFile::~TextFile() {
 }
 
 std::string TextFile::preparedName(std::string_view name) {
-    std::string prepared(name);
-    for (char& c : prepared) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return prepared;
+    return dos_name::upperCaseAtoZ(name);
 }
 
 void TextFile::open(std::string_view name) {
     const std::string prepared = preparedName(name);
-    if (prepared.empty() || hasWildcard(prepared)) {
+    if (prepared.empty() || dos_name::hasWildcard(prepared)) {
         throw FatalError(error::kBadFileName, location::kTextFileBadName);
     }
     if (open_) throw FatalError(error::kFileAlreadyOpen, location::kTextFileAlreadyOpen);

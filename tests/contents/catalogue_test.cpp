@@ -85,7 +85,7 @@ TEST(CatalogueNumberValue, ReadsTheNumberAtTheStartOfTheLine) {
 // A catalogue on an in-memory disk; the console is only cleared by the load.
 class CatalogueLoad : public ::testing::Test {
   protected:
-    static constexpr const char* kDirectory = "C:\\ZELK\\";
+    static constexpr const char* kDirectory = "ZELK/";
 
     void SetUp() override {
         console_.open();
@@ -210,12 +210,13 @@ TEST_F(CatalogueLoad, LineRulesOfTheEntries) {
 }
 
 TEST_F(CatalogueLoad, OpensTheCatalogueInTheMagazineDirectory) {
-    state_.magazine_directory = "c:\\zelk\\";  // handed over in upper case
+    state_.magazine_directory = "zelk\\";  // handed over in upper case
     writeCatalogue("1\r\nONE\r\n");
     load();
     EXPECT_EQ(state_.entries[1], "ONE");
 
-    state_.magazine_directory = "C:\\ELSEWHERE\\";
+    files_.addFile("ELSEWHERE/ONE", "not the catalogue");
+    state_.magazine_directory = "ELSEWHERE\\";
     EXPECT_EQ(loadFailure(), std::make_pair(error::kFileNotFound, location::kTextFileOpenFailed));
     EXPECT_EQ(files_.openFiles(), 0);
 }

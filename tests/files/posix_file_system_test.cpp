@@ -79,100 +79,12 @@ struct NameCase {
     std::string content = {};  // of the file opened
 };
 
-TEST(PosixFileSystem, DosNamesFindAndOpenTheFileDosWouldHave) {
-    const std::string nul_inside("{T}/VIEW.DAT\0X", 14);
+// What only a host has: pipes, devices, links and limits of its own. The rules every file
+// system shares are in name_cases_test.cpp.
+TEST(PosixFileSystem, HostEntriesAndLimits) {
     std::string too_deep = "{T}";
     for (int i = 0; i < 2100; ++i) too_deep += "/a";
     const std::vector<NameCase> cases = {
-        {"lower-case file", {file("view.dat", "lower")}, "{T}/VIEW.DAT", "view.dat", 0, "lower"},
-        {"exact match preferred",
-         {file("view.dat", "lower"), file("VIEW.DAT", "upper")},
-         "{T}/VIEW.DAT",
-         "VIEW.DAT",
-         0,
-         "upper"},
-        {"exact lower-case match preferred",
-         {file("view.dat", "lower"), file("VIEW.DAT", "upper")},
-         "{T}/view.dat",
-         "view.dat",
-         0,
-         "lower"},
-        {"first case variant in byte order",
-         {file("view.dat", "1"), file("vIEW.DAT", "2"), file("View.Dat", "3")},
-         "{T}/VIEW.DAT",
-         "View.Dat",
-         0,
-         "3"},
-        {"trailing blanks", {file("art1.txt", "art")}, "{T}/ART1.TXT   ", "art1.txt", 0, "art"},
-        {"catalogue entry with a title",
-         {file("art1.txt", "art")},
-         "{T}/ART1.TXT   Editorial",
-         "art1.txt",
-         0,
-         "art"},
-        {"blank after the name", {file("a.txt", "a")}, "{T}/A.TXT INTRO", "a.txt", 0, "a"},
-        {"trimmed before cut at the blank",
-         {file("ab c", "trimmed"), file("ab", "cut")},
-         "{T}/AB C  ",
-         "ab c",
-         0,
-         "trimmed"},
-        {"cut to 8.3",
-         {file("article1.txt", "8.3")},
-         "{T}/ARTICLE12.TXTX",
-         "article1.txt",
-         0,
-         "8.3"},
-        {"backslashes, folder in another case",
-         {file("mag/view.dat", "m")},
-         "{T}\\MAG\\VIEW.DAT",
-         "view.dat",
-         0,
-         "m"},
-        {"a folder wins over a file of its name",
-         {file("MAG", "not a folder"), file("mag/view.dat", "m")},
-         "{T}/MAG\\VIEW.DAT",
-         "view.dat",
-         0,
-         "m"},
-        {"folder with a blank",
-         {file("My Mags/view.dat", "mine")},
-         "{T}/My Mags/VIEW.DAT",
-         "view.dat",
-         0,
-         "mine"},
-        {"folder with a blank, upper case",
-         {file("My Mags/view.dat", "mine")},
-         "{T}\\MY MAGS\\VIEW.DAT",
-         "view.dat",
-         0,
-         "mine"},
-        {"dot and dot-dot",
-         {file("mag/view.dat", "m")},
-         "{T}\\MAG\\..\\MAG\\.\\VIEW.DAT",
-         "view.dat",
-         0,
-         "m"},
-        {"missing folder on the way",
-         {file("view.dat", "")},
-         "{T}\\NOPE\\VIEW.DAT",
-         "",
-         error::kPathNotFound},
-        {"a file on the way", {file("mag", "")}, "{T}\\MAG\\VIEW.DAT", "", error::kPathNotFound},
-        {"missing file", {file("view.dat", "")}, "{T}/ART1.TXT", "", error::kFileNotFound},
-        {"dot-file: not searched, but opened",
-         {file(".view.dat", "hidden")},
-         "{T}/.VIEW.DAT",
-         "",
-         0,
-         "hidden"},
-        {"folder named VIEW.DAT", {folder("VIEW.DAT")}, "{T}/VIEW.DAT", "", error::kAccessDenied},
-        {"name ending in a separator", {folder("mag")}, "{T}/MAG\\", "", error::kAccessDenied},
-        {"file named with a separator after it",
-         {file("mag", "")},
-         "{T}/MAG\\",
-         "",
-         error::kPathNotFound},
         {"FIFO, without blocking", {fifo("pipe.txt")}, "{T}/PIPE.TXT", "", error::kAccessDenied},
         {"device", {}, "\\dev\\NULL", "", error::kAccessDenied},
         {"link to a file",
@@ -181,37 +93,29 @@ TEST(PosixFileSystem, DosNamesFindAndOpenTheFileDosWouldHave) {
          "view.dat",
          0,
          "real"},
+        {"link to a folder on the way",
+         {file("real/view.dat", "real"), link("mag", "real")},
+         "{T}/MAG/VIEW.DAT",
+         "view.dat",
+         0,
+         "real"},
+        {"link that leads nowhere",
+         {link("view.dat", "gone")},
+         "{T}/VIEW.DAT",
+         "",
+         error::kFileNotFound},
         {"link loop", {link("view.dat", "view.dat")}, "{T}/VIEW.DAT", "", error::kPathNotFound},
-        {"drive letter", {file("view.dat", "")}, "D:{T}\\VIEW.DAT", "", error::kPathNotFound},
-        {"drive letter alone", {}, "A:", "", error::kPathNotFound},
-        {"NUL inside", {file("view.dat", "")}, nul_inside, "", error::kBadFileName},
-        {"empty name", {}, "", "", error::kBadFileName},
+        {"empty folder named by a separator",
+         {folder("mag")},
+         "{T}/MAG/",
+         "",
+         error::kAccessDenied},
         {"component over the host's limit",
          {},
          "{T}/" + std::string(300, 'A'),
          "",
          error::kPathNotFound},
         {"path over the host's limit", {}, too_deep, "", error::kPathNotFound},
-        {"wildcard search, byte order, no dot-files or folders",
-         {file(".art0.txt", ""), folder("art0.txt"), file("art2.txt", ""), file("Art1.txt", "")},
-         "{T}/ART?.TXT",
-         "Art1.txt",
-         error::kBadFileName},
-        {"wildcard search by extension",
-         {file("readme", ""), file("art1.txt", ""), file("view.dat", "")},
-         "{T}/*.DAT",
-         "view.dat",
-         error::kBadFileName},
-        {"wildcard search, nothing but hidden and folders",
-         {file(".profile", ""), folder("mag")},
-         "{T}/*.*",
-         "",
-         error::kBadFileName},
-        {"wildcard search in a folder found by case",
-         {file("Mag/Art1.txt", "")},
-         "{T}\\MAG\\*.TXT",
-         "Art1.txt",
-         error::kBadFileName},
     };
     // A FIFO or device that blocked the open would hang here; end the run instead.
     ::alarm(kHangLimit_seconds);
@@ -299,11 +203,15 @@ struct NoDescriptorResult {
     std::string found;
 };
 
-// Opens and searches while the limit leaves no descriptor free. Exempt from UBSan's check of the
-// object behind a virtual call: the sanitizer makes that check with a pipe of its own, which it
-// cannot create then, and reports a valid object as having no type.
+// Opens and searches while the limit leaves no descriptor free. UBSan checks the object behind
+// a virtual call with a pipe of its own, which it cannot create then, and would report a valid
+// object as having no type: this function is exempt, and one open and search beforehand leave
+// the calls inside the file system checked once already, which the sanitizer remembers.
 __attribute__((no_sanitize("vptr"))) NoDescriptorResult useWithNoDescriptorLeft(
     PosixFileSystem& files, const testing::TempFolder& temp) {
+    FileHandle warm_up = -1;
+    if (files.openForReading(temp / "A.TXT", warm_up) != 0 || files.close(warm_up) != 0) return {};
+    if (files.findFirst(temp / "A.TXT").empty()) return {};
     // The lowest free descriptor as the limit leaves none to open.
     const int lowest_free = ::dup(0);
     if (lowest_free < 0) return {};

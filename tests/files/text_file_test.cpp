@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,33 @@ TEST(TextFileOnDisk, MisuseAndBadNamesStopWithTheirNumbers) {
     file.close();  // closing with nothing open does nothing
     EXPECT_EQ(errorOf([&] { file.readLine(); }), error::kFileNotOpen);
     EXPECT_EQ(files.openFiles(), 0);
+}
+
+// Remembers the names it is asked to open, and opens none.
+class NameRecorder : public FileSystem {
+  public:
+    std::string findFirst(std::string_view) override { return {}; }
+    int openForReading(std::string_view name, FileHandle&) override {
+        names.emplace_back(name);
+        return error::kFileNotFound;
+    }
+    int read(FileHandle, std::span<std::uint8_t>, std::size_t&) override {
+        return error::kBadFileHandle;
+    }
+    int close(FileHandle) override { return error::kBadFileHandle; }
+    void setExactPrefix(std::string) override {}
+    std::optional<std::string> findMagazine(std::string_view) override { return std::nullopt; }
+
+    std::vector<std::string> names;
+};
+
+TEST(TextFile, NamesReachTheFileSystemWithAToZUpperCasedOnly) {
+    NameRecorder recorder;
+    TextFile file(recorder);
+    // Accented small letters (u umlaut, e acute), the bytes around a to z and blanks stay.
+    const std::string typed = "a:\\mag\\f\x81r\\caf\x82 `{z@[ ";
+    EXPECT_THROW(file.open(typed), FatalError);
+    EXPECT_EQ(recorder.names, std::vector<std::string>{"A:\\MAG\\F\x81R\\CAF\x82 `{Z@[ "});
 }
 
 TEST(TextFileOnDisk, FileIsClosedWhenAFatalErrorPassesItsOwner) {

@@ -28,10 +28,10 @@ using testing::rowText;
 using testing::rowTrimmed;
 using testing::screenText;
 
-constexpr char kDirectory[] = "a:\\mag\\";
-// The first 11 characters name the file, the blanks after the name included.
+constexpr char kDirectory[] = "mag\\";
+// The first 11 characters name the file; the name rules drop the blanks after the name.
 constexpr char kEntry[] = "FIRST.TXT  First steps";
-constexpr char kArticleName[] = "A:\\MAG\\FIRST.TXT  ";
+constexpr char kArticleName[] = "MAG/FIRST.TXT";
 constexpr int kRows = 30;
 constexpr int kColumns = 80;
 constexpr char kLineEnd[] = "\r\n";
@@ -279,7 +279,7 @@ TEST(ArticlePager, AnArticleThatCannotBeOpenedStopsBeforeAnythingIsDrawn) {
         int error_number;
     } cases[] = {
         {kDirectory, "GONE.TXT   Missing", error::kFileNotFound},
-        {kDirectory, "", error::kFileNotFound},  // the directory alone names no file
+        {kDirectory, "", error::kAccessDenied},  // the directory alone names a folder
         {"", "", error::kBadFileName},
         {kDirectory, "*.TXT      Wildcard", error::kBadFileName},
     };
@@ -300,6 +300,42 @@ TEST(ArticlePager, AnArticleThatCannotBeOpenedStopsBeforeAnythingIsDrawn) {
     }
 }
 
+// The catalogue entries the README gives as examples, each against the files a disk would hold.
+TEST(ArticlePager, AnEntryNamesItsFileByItsFirstElevenCharacters) {
+    const struct {
+        const char* entry;
+        const char* file;  // on the disk, in the magazine directory
+        int error_number;
+    } cases[] = {
+        {"ART1.TXT   Editorial", "art1.txt", 0},
+        {"A.TXT INTRO", "a.txt", 0},
+        {"ART1.TXT", "art1.txt", 0},            // shorter than 11 characters: the whole entry
+        {"ART1.TXT-Editorial", "art1.txt", 0},  // ART1.TXT-Ed, cut to 8.3
+        {"M\x9ALLER.TXT Interview", "müller.txt", 0},
+        // ARTICLE12.T, whose 8.3 cut ARTICLE1.T names no such file.
+        {"ARTICLE12.TXT", "article1.txt", error::kFileNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        PagerRig rig("not this one\r\n");
+        rig.state.entries[1] = c.entry;
+        rig.files.addFile(std::string("MAG/") + c.file, "the article\r\n");
+        rig.type({kEnter});
+        if (c.error_number != 0) {
+            try {
+                rig.run();
+                ADD_FAILURE() << "the pager ran without its file";
+            } catch (const FatalError& failure) {
+                EXPECT_EQ(failure.errorNumber(), c.error_number);
+            }
+            continue;
+        }
+        rig.run();
+        ASSERT_EQ(rig.pages().size(), 1u);
+        EXPECT_EQ(screenText(rig.pages()[0]), "the article\n");
+    }
+}
+
 TEST(ArticlePager, TheSelectionRoundsToTheNearestEntryAHalfToTheEvenOne) {
     const struct {
         float selection;
@@ -309,11 +345,11 @@ TEST(ArticlePager, TheSelectionRoundsToTheNearestEntryAHalfToTheEvenOne) {
         SCOPED_TRACE(c.selection);
         PagerRig rig("first\r\n");
         const char* names[] = {"SECOND.TXT  two", "THIRD.TXT  three", "FOURTH.TXT four"};
+        const char* files[] = {"MAG/SECOND.TXT", "MAG/THIRD.TXT", "MAG/FOURTH.TXT"};
         const char* texts[] = {"second\r\n", "third\r\n", "fourth\r\n"};
         for (int i = 0; i < 3; ++i) {
             rig.state.entries[static_cast<std::size_t>(i + 2)] = names[i];
-            rig.files.addFile(std::string(kDirectory) + std::string(names[i]).substr(0, 11),
-                              texts[i]);
+            rig.files.addFile(files[i], texts[i]);
         }
         rig.state.selection = c.selection;
         rig.type({kEnter});

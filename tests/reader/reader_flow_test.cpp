@@ -37,18 +37,18 @@ std::string article(int number) {
     return text;
 }
 
-// A magazine of five articles in D:\MAG\, with the title and the directory typed.
+// A magazine of five articles in MAG\, with the title and the directory typed.
 void setUp(MemoryPlatform& platform, MemoryFileSystem& files, int missing_article) {
     std::string catalogue = std::to_string(kEntryCount) + "\r\n";
     for (int number = 1; number <= kEntryCount; ++number) {
         const std::string entry = kEntries[number - 1];
         catalogue += entry + "\r\n";
         if (number != missing_article)
-            files.addFile("D:\\MAG\\" + entry.substr(0, 11), article(number));
+            files.addFile("MAG/" + entry.substr(0, entry.find(' ')), article(number));
     }
-    files.addFile("D:\\MAG\\VIEW.DAT", catalogue);
+    files.addFile("MAG/VIEW.DAT", catalogue);
     platform.type(kEnter);
-    platform.typeText("d:\\mag\\");
+    platform.typeText("mag\\");
     platform.type(kEnter);
 }
 

@@ -17,7 +17,7 @@
 namespace zelk {
 namespace {
 
-constexpr const char* kDirectory = "D:\\MAG\\";
+constexpr const char* kDirectory = "MAG/";
 constexpr int kCodes = 256;
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kCtrlZ = 26;
@@ -39,7 +39,7 @@ TEST(BinaryArticle, EveryCodeIsShownAsItsGlyph) {
 
     MemoryFileSystem files;
     files.addFile(std::string(kDirectory) + "VIEW.DAT", "1\r\nBINARY.BIN Everything\r\n");
-    files.addFile(std::string(kDirectory) + "BINARY.BIN ", article);
+    files.addFile(std::string(kDirectory) + "BINARY.BIN", article);
     MemoryPrinterPort printer;
     MemoryPlatform platform;
     const KeyPress enter = KeyPress::character(key::kEnter);

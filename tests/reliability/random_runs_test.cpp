@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::uint32_t kSeed = 1234;
 constexpr int kRuns = 400;
-constexpr const char* kDirectory = "D:\\MAG\\";
+constexpr const char* kDirectory = "MAG/";
 constexpr std::size_t kNameField = 11;
 constexpr char kCtrlZ = '\x1A';
 
@@ -159,10 +159,8 @@ TEST(RandomRuns, EndOnlyByTheNormalEndOrADeclaredErrorStop) {
         files.addFile(std::string(kDirectory) + "VIEW.DAT", randomCatalogue(draw));
         for (const std::string& name : kArticleNames) {
             if (name == "GONE.TXT") continue;
-            // The name the pager asks for: the entry's whole field, padding and all.
-            std::string field = name;
-            field.resize(kNameField, ' ');
-            const std::string path = kDirectory + field;
+            // The pager asks for the entry's whole field; the name rules drop its padding.
+            const std::string path = kDirectory + name;
             files.addFile(path, name == "EMPTY.TXT" ? "" : randomArticle(draw));
             if (draw.chance(5)) files.failOpen(path, draw.oneOf(kDeclared));
             if (draw.chance(5))

@@ -14,7 +14,7 @@
 namespace zelk {
 namespace {
 
-constexpr const char* kDirectory = "D:\\MAG\\";
+constexpr const char* kDirectory = "MAG/";
 
 // Asks for the end at the given call (a key poll, a wait for a key or a tick wait), counting
 // from 1; 0 never.
@@ -62,8 +62,8 @@ void addMagazine(MemoryFileSystem& files) {
                   "2\r\nONE.TXT    First\r\nTWO.TXT    Second\r\n");
     std::string two_pages;
     for (int line = 1; line <= 30; ++line) two_pages += "Line " + std::to_string(line) + "\r\n";
-    files.addFile(std::string(kDirectory) + "ONE.TXT    ", "Short.\r\n");
-    files.addFile(std::string(kDirectory) + "TWO.TXT    ", two_pages);
+    files.addFile(std::string(kDirectory) + "ONE.TXT", "Short.\r\n");
+    files.addFile(std::string(kDirectory) + "TWO.TXT", two_pages);
 }
 
 TEST(WaysOut, ClosingTheWindowAtAnyMomentIsTheNormalEnd) {

@@ -178,7 +178,7 @@ class DirectoryPromptTest : public ::testing::Test {
     DirectoryPromptTest() {
         platform_.keepFrames();
         console_.open();
-        files_.addFile("D:\\MAG\\VIEW.DAT", "1\r\nARTICLE.TXT\r\n");
+        files_.addFile("MAG/VIEW.DAT", "1\r\nARTICLE.TXT\r\n");
         files_.addFile("VIEW.DAT", "0\r\n");
     }
 
@@ -196,14 +196,14 @@ class DirectoryPromptTest : public ::testing::Test {
 
 TEST_F(DirectoryPromptTest, AsksForTheDirectoryInYellow) {
     console_.setColour(13);
-    ASSERT_TRUE(run("d:\\mag\\"));
+    ASSERT_TRUE(run("mag\\"));
 
     // The screen that awaited the first key: question, form and the line prompt.
     const Framebuffer& waiting = platform_.frames().front();
     EXPECT_EQ(testing::screenText(console_.framebuffer()),
               std::string(11, '\n') + std::string(19, ' ') +
                   "ENTER THE PATH TO YOUR ZELK DIRECTORY\n" + std::string(29, ' ') +
-                  "[DRIVE\\PATH\\]\n? d:\\mag\\\n");
+                  "[DRIVE\\PATH\\]\n? mag\\\n");
     EXPECT_EQ(
         rowColours(console_.framebuffer(), 12),
         std::string(19, '.') + "EEEEE.EEE.EEEE.EE.EEEE.EEEE.EEEEEEEEE" + std::string(24, '.'));
@@ -212,7 +212,7 @@ TEST_F(DirectoryPromptTest, AsksForTheDirectoryInYellow) {
     // The cursor mark: the blank cell after "? " shown all bright white.
     EXPECT_EQ(rowText(waiting, kFirstLineRow).substr(0, 2), "? ");
     EXPECT_TRUE(testing::allPixels(waiting, 16, 13 * 16, 23, 14 * 16 - 1, 15));
-    EXPECT_EQ(state_.magazine_directory, "d:\\mag\\");
+    EXPECT_EQ(state_.magazine_directory, "mag\\");
 }
 
 TEST_F(DirectoryPromptTest, ProbesForTheCatalogueAfterTheTypedDirectory) {
@@ -222,15 +222,9 @@ TEST_F(DirectoryPromptTest, ProbesForTheCatalogueAfterTheTypedDirectory) {
         bool found;
     };
     const std::vector<ProbeCase> cases = {
-        {"D:\\MAG\\", "D:\\MAG\\", true},
-        {"  D:\\MAG\\,OLD", "D:\\MAG\\", true},
-        {"\"D:\\MAG\\\"", "D:\\MAG\\", true},
-        {"D:\\MAG", "D:\\MAG", false},
-        {"D:\\MAG\\ ", "D:\\MAG\\ ", false},
-        {"", "", true},
-        {"C:\\", "C:\\", false},
-        {"D:\\MAG\\V*", "D:\\MAG\\V*", true},
-        {"D:\\MAG\\X*", "D:\\MAG\\X*", false},
+        {"MAG\\", "MAG\\", true}, {"  MAG\\,OLD", "MAG\\", true}, {"\"MAG\\\"", "MAG\\", true},
+        {"MAG", "MAG", false},    {"MAG\\ ", "MAG\\ ", false},    {"", "", true},
+        {"C:\\", "C:\\", false},  {"MAG\\V*", "MAG\\V*", true},   {"MAG\\X*", "MAG\\X*", false},
     };
     for (const ProbeCase& test : cases) {
         SCOPED_TRACE("typed: " + test.typed);
@@ -249,17 +243,17 @@ TEST_F(DirectoryPromptTest, ProbesForTheCatalogueAfterTheTypedDirectory) {
 }
 
 TEST_F(DirectoryPromptTest, CodeZeroInTheDirectoryNamesNoFile) {
-    platform_.typeText("D:\\MAG\\");
+    platform_.typeText("MAG\\");
     platform_.type(KeyPress::extended(scan::kRight));
     platform_.type(character(key::kEnter));
     platform_.type(character(key::kEnter));
 
     EXPECT_FALSE(DirectoryPrompt(console_, files_).run(state_));
-    EXPECT_EQ(state_.magazine_directory, std::string("D:\\MAG\\\0", 8));
+    EXPECT_EQ(state_.magazine_directory, std::string("MAG\\\0", 5));
 }
 
 TEST_F(DirectoryPromptTest, RepairScreenWaitsForEnterOnly) {
-    platform_.typeText("D:\\MAG");
+    platform_.typeText("MAG");
     platform_.type(character(key::kEnter));
     for (const KeyPress key : {character('Q'), character(key::kEscape),
                                KeyPress::extended(scan::kUp), KeyPress::extended(scan::kDown)}) {

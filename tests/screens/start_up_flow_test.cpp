@@ -21,10 +21,10 @@ KeyPress enter() {
 TEST(StartUpFlowTest, RepairScreenEndsTheProgramNormallyOnEnter) {
     MemoryPlatform platform;
     MemoryFileSystem files;
-    files.addFile("D:\\MAG\\VIEW.DAT", "0\r\n");
+    files.addFile("MAG/VIEW.DAT", "0\r\n");
     MemoryPrinterPort printer;
-    platform.type(enter());        // the title
-    platform.typeText("D:\\MAG");  // no final separator: D:\MAGVIEW.DAT is not there
+    platform.type(enter());    // the title
+    platform.typeText("MAG");  // no final separator: MAGVIEW.DAT is not there
     platform.type(enter());
     platform.type(KeyPress::character(key::kSmallQ));  // ignored by the repair screen
     platform.type(enter());
@@ -44,10 +44,10 @@ TEST(StartUpFlowTest, RepairScreenEndsTheProgramNormallyOnEnter) {
 TEST(StartUpFlowTest, FoundCatalogueLeadsToTheCatalogueLoad) {
     MemoryPlatform platform;
     MemoryFileSystem files;
-    files.addFile("D:\\MAG\\VIEW.DAT", "0\r\n");
+    files.addFile("MAG/VIEW.DAT", "0\r\n");
     MemoryPrinterPort printer;
     platform.type(enter());
-    platform.typeText("d:\\mag\\");
+    platform.typeText("mag\\");
     platform.type(enter());
     platform.type(KeyPress::character(key::kSmallQ));  // leaves the menu
 

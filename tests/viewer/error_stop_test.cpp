@@ -20,9 +20,9 @@
 namespace zelk {
 namespace {
 
-constexpr const char* kDirectory = "D:\\MAG\\";
-constexpr const char* kCatalogue = "D:\\MAG\\VIEW.DAT";
-constexpr const char* kArticle = "D:\\MAG\\STORY01.TXT";
+constexpr const char* kDirectory = "MAG/";
+constexpr const char* kCatalogue = "MAG/VIEW.DAT";
+constexpr const char* kArticle = "MAG/STORY01.TXT";
 
 // The line as the error stop writes it, after the line end that starts it.
 std::string report(int error_number, int location) {

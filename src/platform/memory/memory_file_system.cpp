@@ -3,98 +3,127 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/dos_name.h"
 #include "core/error_number.h"
 
 namespace zelk {
 
 namespace {
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+constexpr char kSeparator = '/';
+constexpr std::string_view kTop;
+// A place that is no folder: reached through a name that is none. No path holds a NUL.
+constexpr std::string_view kNowhere("\0", 1);
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    if (folder.empty()) return std::string(name);
+    return std::string(folder) + kSeparator + std::string(name);
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return upper(x) == upper(y); });
-}
-
-// DOS matching: * takes the rest of the name part (or extension), ? any one character.
-bool matchPart(std::string_view mask, std::string_view name) {
-    std::size_t n = 0;
-    for (std::size_t m = 0; m < mask.size(); ++m) {
-        if (mask[m] == '*') return true;
-        if (mask[m] == '?') {
-            if (n < name.size()) ++n;
-            continue;
-        }
-        if (n >= name.size() || upper(mask[m]) != upper(name[n])) return false;
-        ++n;
+std::vector<std::string> pathComponents(std::string_view path) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find(kSeparator, start), path.size());
+        if (end > start) components.emplace_back(path.substr(start, end - start));
+        start = end + 1;
     }
-    return n == name.size();
-}
-
-std::pair<std::string_view, std::string_view> splitExtension(std::string_view name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos) return {name, {}};
-    return {name.substr(0, dot), name.substr(dot + 1)};
+    return components;
 }
 
 }  // namespace
 
-bool MemoryFileSystem::matches(std::string_view mask, std::string_view name) {
-    const auto [mask_base, mask_extension] = splitExtension(mask);
-    const auto [name_base, name_extension] = splitExtension(name);
-    return matchPart(mask_base, name_base) && matchPart(mask_extension, name_extension);
-}
-
-void MemoryFileSystem::addFile(std::string name, std::string bytes) {
-    files_[std::move(name)].bytes = std::move(bytes);
-}
-
-void MemoryFileSystem::failOpen(std::string name, int error_number) {
-    files_[std::move(name)].open_error = error_number;
-}
-
-void MemoryFileSystem::failReadAfter(std::string name, std::size_t bytes, int error_number) {
-    Entry& entry = files_[std::move(name)];
-    entry.fail_read_after = bytes;
-    entry.read_error = error_number;
-}
-
-const std::string* MemoryFileSystem::findName(std::string_view name) const {
-    for (const auto& [stored, entry] : files_) {
-        if (sameName(stored, name)) return &stored;
+MemoryFileSystem::File& MemoryFileSystem::fileAt(const std::string& path) {
+    const std::vector<std::string> components = pathComponents(path);
+    std::string folder(kTop);
+    std::string file_path;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const bool last = i + 1 == components.size();
+        folders_[folder].emplace(components[i],
+                                 last ? EntryKind::kRegularFile : EntryKind::kFolder);
+        file_path = joinPath(folder, components[i]);
+        if (!last) {
+            folders_[file_path];
+            folder = file_path;
+        }
     }
-    return nullptr;
+    return files_[file_path];
 }
 
-std::string MemoryFileSystem::findFirst(std::string_view mask) {
-    if (mask.find('\0') != std::string_view::npos) return {};
-    const auto slash = mask.find_last_of("\\/");
-    const std::string_view directory =
-        slash == std::string_view::npos ? std::string_view() : mask.substr(0, slash + 1);
-    const std::string_view pattern =
-        slash == std::string_view::npos ? mask : mask.substr(slash + 1);
-    for (const auto& [stored, entry] : files_) {
-        const std::string_view name(stored);
-        if (name.size() < directory.size() ||
-            !sameName(name.substr(0, directory.size()), directory))
-            continue;
-        const std::string_view rest = name.substr(directory.size());
-        if (rest.find_first_of("\\/") != std::string_view::npos) continue;
-        if (entry.open_error == 0 && matches(pattern, rest)) return std::string(rest);
+void MemoryFileSystem::addFile(std::string path, std::string bytes) {
+    fileAt(path).bytes = std::move(bytes);
+}
+
+void MemoryFileSystem::failOpen(std::string path, int error_number) {
+    fileAt(path).open_error = error_number;
+}
+
+void MemoryFileSystem::failReadAfter(std::string path, std::size_t bytes, int error_number) {
+    File& file = fileAt(path);
+    file.fail_read_after = bytes;
+    file.read_error = error_number;
+}
+
+std::string MemoryFileSystem::rootFolder() {
+    return std::string(kTop);
+}
+
+std::string MemoryFileSystem::currentFolder() {
+    return std::string(kTop);
+}
+
+std::string MemoryFileSystem::hostFolder(std::string_view host_path) {
+    std::string folder(kTop);
+    for (const std::string& component : pathComponents(host_path)) {
+        folder = enter(folder, component);
     }
-    return {};
+    return folder;
 }
 
-int MemoryFileSystem::openForReading(std::string_view name, FileHandle& handle) {
-    const std::string* stored =
-        name.find('\0') == std::string_view::npos ? findName(name) : nullptr;
-    if (stored == nullptr) return error::kFileNotFound;
-    const Entry& entry = files_.at(*stored);
-    if (entry.open_error != 0) return entry.open_error;
+std::string MemoryFileSystem::enter(const std::string& folder, std::string_view host_name) {
+    if (folders_.find(folder) == folders_.end()) return std::string(kNowhere);
+    if (host_name == ".") return folder;
+    if (host_name == "..") {
+        const auto last_separator = folder.rfind(kSeparator);
+        return last_separator == std::string::npos ? std::string(kTop)
+                                                   : folder.substr(0, last_separator);
+    }
+    std::string inside = joinPath(folder, host_name);
+    if (folders_.find(inside) == folders_.end()) return std::string(kNowhere);
+    return inside;
+}
+
+void MemoryFileSystem::forEachEntry(const std::string& folder,
+                                    const std::function<void(FolderEntry)>& take) {
+    const auto listed = folders_.find(folder);
+    if (listed == folders_.end()) return;
+    for (const auto& [name, kind] : listed->second) take(FolderEntry::withUtf8Name(name, kind));
+}
+
+std::optional<EntryKind> MemoryFileSystem::kindOf(const std::string& folder,
+                                                  std::string_view host_name) {
+    const auto listed = folders_.find(folder);
+    if (listed == folders_.end()) return std::nullopt;
+    // Every folder holds these two, as on the host.
+    if (dos_name::isDotOrDotDot(host_name)) return EntryKind::kFolder;
+    const auto entry = listed->second.find(std::string(host_name));
+    if (entry == listed->second.end()) return std::nullopt;
+    return entry->second;
+}
+
+// The answers the host gives for the same cases: a missing folder on the way or a file used
+// as one is a missing path, a folder or the like is refused, a missing file is not found.
+int MemoryFileSystem::openResolved(const ResolvedName& name, FileHandle& handle) {
+    if (folders_.find(name.folder) == folders_.end()) return error::kPathNotFound;
+    if (name.name.empty()) return error::kAccessDenied;  // the folder itself
+    const std::optional<EntryKind> kind = kindOf(name.folder, name.name);
+    if (!kind) return error::kFileNotFound;
+    if (*kind != EntryKind::kRegularFile) return error::kAccessDenied;
+    if (name.names_folder) return error::kPathNotFound;
+    const File& file = files_.at(joinPath(name.folder, name.name));
+    if (file.open_error != 0) return file.open_error;
     handle = next_handle_++;
-    handles_[handle] = Handle{&entry, 0};
+    handles_[handle] = Handle{&file, 0};
     ++opens_;
     return 0;
 }
@@ -105,11 +134,11 @@ int MemoryFileSystem::read(FileHandle handle, std::span<std::uint8_t> buffer,
     auto found = handles_.find(handle);
     if (found == handles_.end()) return error::kBadFileHandle;
     Handle& open = found->second;
-    if (open.position >= open.entry->fail_read_after) return open.entry->read_error;
+    if (open.position >= open.file->fail_read_after) return open.file->read_error;
     const std::size_t available =
-        open.entry->bytes.size() - std::min(open.position, open.entry->bytes.size());
+        open.file->bytes.size() - std::min(open.position, open.file->bytes.size());
     bytes_read = std::min(available, buffer.size());
-    std::memcpy(buffer.data(), open.entry->bytes.data() + open.position, bytes_read);
+    std::memcpy(buffer.data(), open.file->bytes.data() + open.position, bytes_read);
     open.position += bytes_read;
     return 0;
 }

@@ -1,49 +1,66 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "core/file_system.h"
+#include "core/dos_file_system.h"
 
 namespace zelk {
 
-// Files held in memory, for tests and fuzzing. Names compare without regard to the case of
-// ASCII letters, as they did on the magazine's home system; the last part of a search mask may
-// hold * and ?.
-class MemoryFileSystem : public FileSystem {
+// Files held in memory, for tests and fuzzing, found by the same DOS rules as on the host. A
+// file is added by its path with / between folders ("MAG/ONE.TXT"); the folders on its way
+// exist from then on. There is one tree: a name from the root and a name from the current
+// folder both start at its top, and ".." there stays there, as at a host's root. Names are
+// stored as they are and are UTF-8 when they are valid UTF-8, as on a Linux disk.
+class MemoryFileSystem : public DosFileSystem {
   public:
-    void addFile(std::string name, std::string bytes);
-    // The next open of this name fails with the error number.
-    void failOpen(std::string name, int error_number);
+    MemoryFileSystem() = default;
+
+    void addFile(std::string path, std::string bytes);
+    // Every open of this file fails with the error number.
+    void failOpen(std::string path, int error_number);
     // Reads of this file fail with the error number once this many bytes were read.
-    void failReadAfter(std::string name, std::size_t bytes, int error_number);
+    void failReadAfter(std::string path, std::size_t bytes, int error_number);
 
     int openFiles() const { return static_cast<int>(handles_.size()); }
     int opensSoFar() const { return opens_; }
 
-    std::string findFirst(std::string_view mask) override;
-    int openForReading(std::string_view name, FileHandle& handle) override;
     int read(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& bytes_read) override;
     int close(FileHandle handle) override;
 
-    // DOS wildcard match of one name, letters compared without case.
-    static bool matches(std::string_view mask, std::string_view name);
+  protected:
+    std::string rootFolder() override;
+    std::string currentFolder() override;
+    std::string hostFolder(std::string_view host_path) override;
+    std::string enter(const std::string& folder, std::string_view host_name) override;
+    void forEachEntry(const std::string& folder,
+                      const std::function<void(FolderEntry)>& take) override;
+    std::optional<EntryKind> kindOf(const std::string& folder, std::string_view host_name) override;
+    int openResolved(const ResolvedName& name, FileHandle& handle) override;
 
   private:
-    struct Entry {
+    struct File {
         std::string bytes;
         int open_error = 0;
         std::size_t fail_read_after = std::string::npos;
         int read_error = 0;
     };
     struct Handle {
-        const Entry* entry;
+        const File* file;
         std::size_t position;
     };
-    const std::string* findName(std::string_view name) const;
 
-    std::map<std::string, Entry> files_;
+    // A file by its path, the folders on its way made when it is new.
+    File& fileAt(const std::string& path);
+
+    // A folder is named by its path from the top ("" is the top, "MAG/SUB" a folder inside);
+    // each maps its entries' names to their kinds.
+    std::map<std::string, std::map<std::string, EntryKind>> folders_ = {{"", {}}};
+    std::map<std::string, File> files_;  // by path
     std::map<FileHandle, Handle> handles_;
     FileHandle next_handle_ = 5;
     int opens_ = 0;

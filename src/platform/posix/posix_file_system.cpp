@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +9,37 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/dos_name.h"
 #include "core/error_number.h"
-#include "platform/posix/dos_names.h"
 #include "platform/posix/host_errors.h"
 
 namespace zelk {
 
 namespace {
+
+constexpr char kSeparator = '/';
+constexpr std::string_view kRoot = "/";
+constexpr std::string_view kHere = ".";
+
+// The folder and name joined the host's way.
+std::string joinHostPath(const std::string& folder, std::string_view name) {
+    if (folder.empty()) return std::string(name);
+    if (folder.back() == kSeparator) return folder + std::string(name);
+    return folder + kSeparator + std::string(name);
+}
+
+std::string listable(const std::string& folder) {
+    return folder.empty() ? std::string(kHere) : folder;
+}
+
+// The kind of what a path names, links followed; a link that leads nowhere is still an entry.
+EntryKind kindAt(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return EntryKind::kOther;
+    if (S_ISDIR(status.st_mode)) return EntryKind::kFolder;
+    if (S_ISREG(status.st_mode)) return EntryKind::kRegularFile;
+    return EntryKind::kOther;
+}
 
 // Tells a missing file from a missing folder on the way to it.
 DirectoryOnTheWay directoryOnTheWay(const std::string& directory) {
@@ -30,27 +55,73 @@ PosixFileSystem::~PosixFileSystem() {
     for (const auto& [handle, file] : files_) ::close(file.descriptor);
 }
 
-std::string PosixFileSystem::findFirst(std::string_view mask) {
-    return dos_names::findFirstMatch(mask);
+std::string PosixFileSystem::rootFolder() {
+    return std::string(kRoot);
 }
 
-int PosixFileSystem::openForReading(std::string_view name, FileHandle& handle) {
-    // A C string would end at a NUL and name a shorter, different file.
-    if (name.empty() || name.find('\0') != std::string_view::npos || dos_names::hasWildcard(name)) {
-        return error::kBadFileName;
+std::string PosixFileSystem::currentFolder() {
+    return {};
+}
+
+std::string PosixFileSystem::hostFolder(std::string_view host_path) {
+    return std::string(host_path);
+}
+
+// The host resolves "." and ".." itself, through links as it always does.
+std::string PosixFileSystem::enter(const std::string& folder, std::string_view host_name) {
+    return joinHostPath(folder, host_name);
+}
+
+void PosixFileSystem::forEachEntry(const std::string& folder,
+                                   const std::function<void(FolderEntry)>& take) {
+    DIR* listing = ::opendir(listable(folder).c_str());
+    if (listing == nullptr) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (dos_name::isDotOrDotDot(name)) continue;
+        // Most entries say what they are; a link, or a file system that does not say, is
+        // asked.
+        EntryKind kind = EntryKind::kOther;
+        switch (entry->d_type) {
+            case DT_DIR:
+                kind = EntryKind::kFolder;
+                break;
+            case DT_REG:
+                kind = EntryKind::kRegularFile;
+                break;
+            case DT_LNK:
+            case DT_UNKNOWN:
+                kind = kindAt(joinHostPath(folder, name));
+                break;
+            default:
+                break;
+        }
+        take(FolderEntry::withUtf8Name(std::string(name), kind));
     }
-    if (dos_names::hasDriveName(name)) return error::kPathNotFound;
-    const dos_names::HostPath host_path = dos_names::hostPathForOpening(name);
+    ::closedir(listing);
+}
+
+std::optional<EntryKind> PosixFileSystem::kindOf(const std::string& folder,
+                                                 std::string_view host_name) {
+    const std::string path = joinHostPath(folder, host_name);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    return kindAt(path);
+}
+
+int PosixFileSystem::openResolved(const ResolvedName& name, FileHandle& handle) {
+    std::string path = joinHostPath(name.folder, name.name);
+    if (path.empty()) path = kHere;
+    // A name that ends in a separator names a folder, never a file of that name.
+    if (name.names_folder && path.back() != kSeparator) path += kSeparator;
 
     // Non-blocking, so that a pipe without a writer or a device cannot hold the viewer up
     // before it is turned away.
-    const int descriptor =
-        ::open(host_path.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
         const int host_error = errno;
-        return hostErrorNumber(host_error, host_error == ENOENT
-                                               ? directoryOnTheWay(host_path.directory)
-                                               : DirectoryOnTheWay::kPresent);
+        return hostErrorNumber(host_error, host_error == ENOENT ? directoryOnTheWay(name.folder)
+                                                                : DirectoryOnTheWay::kPresent);
     }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {

@@ -2,32 +2,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/file_system.h"
+#include "core/dos_file_system.h"
 
 namespace zelk {
 
-// Files on a Linux file system, found by DOS-style names (see dos_names.h). Reads go through
-// a buffer of our own per file, so the text reader's small blocks cost no system call each.
-class PosixFileSystem : public FileSystem {
+// Files on a Linux file system, found by DOS-style names (core/dos_name.h). A folder is named
+// by its host path ("" is the current folder). Reads go through a buffer of our own per file,
+// so the text reader's small blocks cost no system call each.
+class PosixFileSystem : public DosFileSystem {
   public:
     static constexpr std::size_t kBufferBytes = 64 * 1024;
 
     PosixFileSystem() = default;
-    PosixFileSystem(const PosixFileSystem&) = delete;
-    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
     ~PosixFileSystem() override;
 
-    std::string findFirst(std::string_view mask) override;
-    int openForReading(std::string_view name, FileHandle& handle) override;
     int read(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& bytes_read) override;
     int close(FileHandle handle) override;
 
     int openFiles() const { return static_cast<int>(files_.size()); }
+
+  protected:
+    std::string rootFolder() override;
+    std::string currentFolder() override;
+    std::string hostFolder(std::string_view host_path) override;
+    std::string enter(const std::string& folder, std::string_view host_name) override;
+    void forEachEntry(const std::string& folder,
+                      const std::function<void(FolderEntry)>& take) override;
+    std::optional<EntryKind> kindOf(const std::string& folder, std::string_view host_name) override;
+    int openResolved(const ResolvedName& name, FileHandle& handle) override;
 
   private:
     struct OpenFile {
