@@ -58,7 +58,9 @@ void ScreenBlock::store(std::span<std::int16_t> words) const {
                 std::uint8_t bits = 0;
                 for (int bit = 0; bit < 8; ++bit) {
                     const int x = static_cast<int>(b * 8) + bit;
-                    if (x < width_px_ && (at(x, y) >> plane & 1)) bits |= 0x80 >> bit;
+                    if (x < width_px_ && (at(x, y) >> plane & 1)) {
+                        bits = static_cast<std::uint8_t>(bits | 0x80 >> bit);
+                    }
                 }
                 setByte(words, offset++, bits);
             }

@@ -13,8 +13,8 @@
 #include "core/error_number.h"
 #include "core/font.h"
 #include "core/location.h"
-#include "support/expect_fatal.h"
 #include "platform/memory/memory_platform.h"
+#include "support/expect_fatal.h"
 #include "support/screen_reader.h"
 
 namespace zelk {

@@ -20,11 +20,11 @@
 
 #include "core/error_number.h"
 #include "core/key_press.h"
-#include "support/temp_folder.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"
 #include "platform/posix/posix_file_system.h"
 #include "support/screen_reader.h"
+#include "support/temp_folder.h"
 #include "viewer/viewer.h"
 
 namespace zelk {
