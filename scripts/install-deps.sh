@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils
     cups cups-client cups-daemon zip
+    python3-fonttools python3-brotli chromium
     clang-14 libclang-rt-14-dev
 )
 
