@@ -149,7 +149,7 @@ std::vector<NavigationLink> SiteExport::pageLinks(int article, int page, bool ne
     std::vector<NavigationLink> links{{"Contents", std::string(kIndexFile), ""}};
     if (page > 1) links.push_back({"Previous page", pageFile(article, page - 1), "prev"});
     if (next_follows) links.push_back({"Next page", pageFile(article, page + 1), "next"});
-    if (has_text) links.push_back({"The article as text", textFile(article), ""});
+    if (has_text) links.push_back({"Text", textFile(article), ""});
     return links;
 }
 
@@ -159,7 +159,7 @@ void SiteExport::writeHeldPage(bool next_follows) {
     page.title = articleTitle(held.article) + " - page " + std::to_string(held.page);
     page.screen = held.screen;
     page.navigation = pageLinks(held.article, held.page, next_follows, true);
-    page.navigation.push_back({"Picture of the page", pictureFile(held.article, held.page), ""});
+    page.navigation.push_back({"Picture", pictureFile(held.article, held.page), ""});
     write(pageFile(held.article, held.page), pageHtml(page));
 
     const std::string picture = encodePng(held.picture, {{"Title", page.title},

@@ -59,6 +59,7 @@ nav, p.note {
 nav a {
   color: #55FFFF;
   margin-right: 16px;
+  white-space: nowrap;
 }
 )";
 

@@ -129,7 +129,8 @@ TEST(ExportedSite, HoldsExactlyThePagesThePagerShows) {
         ASSERT_TRUE(picture.frame) << picture.error;
         EXPECT_TRUE(ReaderRun(magazine, kFeature, page - 1).screen() == *picture.frame);
     }
-    const Framebuffer& after_last = ReaderRun(magazine, kFeature, pages).screen();
+    ReaderRun past_the_end(magazine, kFeature, pages);
+    const Framebuffer& after_last = past_the_end.screen();
     EXPECT_EQ(testing::rowTrimmed(after_last, 1),
               "EDITOR.TXT  Editorial: welcome to the first issue");
 }
