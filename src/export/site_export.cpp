@@ -217,9 +217,11 @@ void SiteExport::writeIndex() {
         std::string(static_cast<std::size_t>(kHeadingColumn - 1), ' ') + std::string(kHeading));
     index.screen.add(kHeadingColour, "");
     for (const Article& article : articles_) {
-        // The contents show an entry on one row, cut at the last column.
-        index.screen.add(kEntryColour, std::string_view(article.entry).substr(0, kEntryColumns),
-                         pageFile(article.number, 1));
+        // The contents show an entry on one row, cut at the last column. A blank entry would
+        // make a link that cannot be seen or read out, so it is named by its number.
+        std::string shown = article.entry.substr(0, kEntryColumns);
+        if (trimmedEntry(shown).empty()) shown = "[entry " + std::to_string(article.number) + "]";
+        index.screen.add(kEntryColour, shown, pageFile(article.number, 1));
     }
     if (!contents_report_.empty()) {
         index.screen.add(kReportColour, "");
