@@ -16,6 +16,7 @@ namespace zelk::testing {
 namespace {
 
 constexpr auto kLongestRun = std::chrono::seconds(60);
+constexpr int kNotRun = 127;  // the shell's status for a program that could not be started
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 std::string program() {
@@ -70,7 +71,7 @@ std::string HeadlessChromium::screenshot(const std::filesystem::path& page, int 
             ::dup2(::fileno(out), STDERR_FILENO);
         }
         ::execvp(argv[0], argv.data());
-        ::_exit(127);
+        ::_exit(kNotRun);
     }
     const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
     int status = 0;
@@ -81,6 +82,10 @@ std::string HeadlessChromium::screenshot(const std::filesystem::path& page, int 
             return program() + " took longer than a minute: " + fileText(log);
         }
         std::this_thread::sleep_for(kPollInterval);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNotRun) {
+        return "cannot run " + program() +
+               ": install Debian's chromium (scripts/install-deps.sh) or name one in ZELK_CHROMIUM";
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(picture)) {
         return program() + " made no picture of " + page.string() + ": " + fileText(log);
