@@ -8,14 +8,16 @@ cd "$(dirname "$0")/.."
 
 run_packages=(
     build-essential cmake
-    libsdl2-dev libx11-dev libcups2-dev unifont
+    libsdl2-dev libx11-dev libcups2-dev libpng-dev unifont
+    python3 python3-fonttools python3-brotli
 )
 test_packages=(
     clang-format
-    libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils
     cups cups-client cups-daemon zip
     scdoc dpkg-dev desktop-file-utils appstream mandoc lintian
+    chromium
     clang-14 libclang-rt-14-dev
 )
 

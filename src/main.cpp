@@ -1,4 +1,5 @@
-// Reads the command line, then wires the host's window, files and print service to the viewer.
+// Reads the command line, then wires the host's window, files and print service to the viewer,
+// or the host's files to the export.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -6,7 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "export/export_command.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_output_folder.h"
 #include "platform/print/cups_printer_port.h"
 #include "platform/print/file_printer_port.h"
 #include "platform/window/sdl_platform.h"
@@ -43,6 +46,11 @@ int main(int argc, char** argv) {
     const auto& command_line = std::get<zelk::CommandLine>(parsed);
     if (command_line.show_help) return writeOut(zelk::usageText());
     if (command_line.show_version) return writeOut(zelk::versionText());
+    if (command_line.export_to) {
+        zelk::PosixFileSystem files;
+        zelk::PosixOutputFolder out(*command_line.export_to);
+        return zelk::runExport(files, command_line.magazine, out);
+    }
 
     zelk::SdlPlatform platform;
     zelk::PosixFileSystem files;

@@ -33,6 +33,9 @@ constexpr std::array kOptions = {
     Option{"--print-to", Argument::kRequired,
            [](CommandLine& line, std::string_view value) { line.print_to = std::string(value); },
            "FILE", "append each printed page to FILE instead of printing it"},
+    Option{"--export", Argument::kRequired,
+           [](CommandLine& line, std::string_view value) { line.export_to = std::string(value); },
+           "OUT", "write MAGAZINE as a web site into the folder OUT, and exit"},
 };
 
 const Option* findOption(std::string_view name) {
@@ -117,7 +120,9 @@ std::string usageText() {
         "\nExit status:\n"
         "  0        the normal end (Q, the repair screen, closing the window, a signal)\n"
         "  2        a mistake on the command line\n"
-        "  1-255    an error stop: the error number of the report line\n";
+        "  1-255    an error stop: the error number of the report line\n"
+        "  with --export: 0 all written, 1 written but some articles stop the viewer (each\n"
+        "  has a page that says how), 3 OUT not written (not an earlier export, or a failure)\n";
     return text;
 }
 

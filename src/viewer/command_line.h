@@ -18,6 +18,8 @@ struct CommandLine {
     bool show_version = false;
     // Each printed page is appended to this file instead of going to the print service.
     std::optional<std::string> print_to;
+    // The magazine is written as a web site into this folder instead of being shown.
+    std::optional<std::string> export_to;
     // The magazine folder or archive as the host names it, bytes as they stand.
     std::optional<std::string> magazine;
 };

@@ -83,29 +83,41 @@ std::string writePng(const Framebuffer& frame, const std::filesystem::path& path
     return {};
 }
 
-PngReadResult readPng(const std::filesystem::path& path) {
+PngReadResult readPng(const std::filesystem::path& path, int scale) {
     PngImage png;
     if (!png_image_begin_read_from_file(&png.get(), path.c_str()))
         return {std::nullopt, "cannot read " + path.string() + ": " + png.message()};
-    if (png.get().width != Framebuffer::kWidthPx || png.get().height != Framebuffer::kHeightPx) {
+    const auto width = static_cast<png_uint_32>(Framebuffer::kWidthPx * scale);
+    const auto height = static_cast<png_uint_32>(Framebuffer::kHeightPx * scale);
+    if (png.get().width != width || png.get().height != height) {
         return {std::nullopt, path.string() + " is " + std::to_string(png.get().width) + "x" +
-                                  std::to_string(png.get().height) + ", not 640x480"};
+                                  std::to_string(png.get().height) + ", not " +
+                                  std::to_string(width) + "x" + std::to_string(height)};
     }
     png.get().format = PNG_FORMAT_RGB;
     std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png.get()));
     if (!png_image_finish_read(&png.get(), nullptr, rgb.data(), 0, nullptr))
         return {std::nullopt, "cannot decode " + path.string() + ": " + png.message()};
 
+    const auto colourAt = [&](int x_px, int y_px) {
+        const std::size_t at =
+            (static_cast<std::size_t>(y_px) * width + static_cast<std::size_t>(x_px)) *
+            kBytesPerRgbPixel;
+        return paletteIndex({rgb[at], rgb[at + 1], rgb[at + 2]});
+    };
     Framebuffer frame;
     for (int y_px = 0; y_px < Framebuffer::kHeightPx; ++y_px) {
         for (int x_px = 0; x_px < Framebuffer::kWidthPx; ++x_px) {
-            const std::size_t at = (static_cast<std::size_t>(y_px) * Framebuffer::kWidthPx +
-                                    static_cast<std::size_t>(x_px)) *
-                                   kBytesPerRgbPixel;
-            const int index = paletteIndex({rgb[at], rgb[at + 1], rgb[at + 2]});
-            if (index < 0) {
-                return {std::nullopt, path.string() + ": pixel (" + std::to_string(x_px) + ", " +
-                                          std::to_string(y_px) + ") is no VGA colour"};
+            const int index = colourAt(x_px * scale, y_px * scale);
+            for (int dy = 0; dy < scale; ++dy) {
+                for (int dx = 0; dx < scale; ++dx) {
+                    if (colourAt(x_px * scale + dx, y_px * scale + dy) == index && index >= 0)
+                        continue;
+                    return {std::nullopt, path.string() + ": pixel (" +
+                                              std::to_string(x_px * scale + dx) + ", " +
+                                              std::to_string(y_px * scale + dy) +
+                                              ") is no VGA colour or not that of its square"};
+                }
             }
             frame.set(x_px, y_px, static_cast<std::uint8_t>(index));
         }

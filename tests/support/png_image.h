@@ -20,6 +20,10 @@ struct PngReadResult {
 
 // Reads a 640 by 480 PNG (palettised or RGB) and turns each pixel back into its VGA colour
 // index. A pixel of any other colour, or another size, makes the picture unusable.
-PngReadResult readPng(const std::filesystem::path& path);
+//
+// At a scale above 1 the picture is 640 x scale by 480 x scale, each pixel of the screen a
+// square of scale by scale pixels of one colour (a screenshot at a higher device pixel ratio);
+// a square of mixed colours makes it unusable too.
+PngReadResult readPng(const std::filesystem::path& path, int scale = 1);
 
 }  // namespace zelk::testing

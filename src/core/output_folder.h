@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelk {
+
+// A folder the program writes into and never out of. Every name is one plain component: no
+// separator, not "." or "..", no NUL; any other name is refused. A file is always made anew,
+// so nothing that stood at its name before (a link to elsewhere, a file with other names) is
+// written through. Each operation returns an empty text on success, else what went wrong, in
+// the host's words.
+class OutputFolder {
+  public:
+    enum class Found { kMade, kEmpty, kHoldsFiles };
+
+    virtual ~OutputFolder() = default;
+
+    // The folder's name as the person gave it, for messages.
+    virtual const std::string& name() const = 0;
+    // Makes the folder when nothing stands at its name, else opens it; refuses anything that
+    // is not a folder of its own (a file, a link to a folder).
+    virtual std::string open(Found& found) = 0;
+    // The bytes of a file of the folder, up to the limit; empty when there is no such file.
+    virtual std::optional<std::string> readFile(std::string_view file, std::size_t limit) = 0;
+    // Removes the name from the folder, never what a link names; no such name is no error.
+    virtual std::string removeFile(std::string_view file) = 0;
+    // Makes the file anew with these bytes.
+    virtual std::string writeFile(std::string_view file, std::string_view bytes) = 0;
+    // Adds the bytes at the end of a file that writeFile made.
+    virtual std::string appendFile(std::string_view file, std::string_view bytes) = 0;
+};
+
+}  // namespace zelk

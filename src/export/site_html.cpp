@@ -1,0 +1,161 @@
+#include "export/site_html.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/colour.h"
+#include "core/console.h"
+#include "export/utf8_text.h"
+#include "export/web_font.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr std::string_view kStyleRules = R"(html, body {
+  margin: 0;
+  padding: 0;
+  background: #000000;
+  color: #AAAAAA;
+}
+body, pre, nav, p {
+  font-family: "ZELK 437", monospace;
+  font-size: 16px;
+  line-height: 16px;
+  font-kerning: none;
+  font-variant-ligatures: none;
+  font-synthesis: none;
+  -webkit-text-size-adjust: none;
+  text-size-adjust: none;
+}
+/* 80 cells of 8 by 16 pixels to the row: every character may end a row, a blank included,
+   and nothing hangs past the 80th column. */
+pre.screen {
+  margin: 0;
+  padding: 0;
+  width: 640px;
+  height: 480px;
+  overflow: hidden;
+  white-space: break-spaces;
+  line-break: anywhere;
+  word-break: break-all;
+  overflow-wrap: anywhere;
+}
+pre.screen.grows {
+  height: auto;
+  min-height: 480px;
+  overflow: visible;
+}
+pre.screen a {
+  text-decoration: none;
+}
+pre.screen a:hover, pre.screen a:focus {
+  color: #FFFFFF;
+}
+nav, p.note {
+  width: 640px;
+  margin: 16px 0 0 0;
+}
+nav a {
+  color: #55FFFF;
+  margin-right: 16px;
+  white-space: nowrap;
+}
+)";
+
+std::string colourClass(int colour) {
+    return "c" + std::to_string(colour & (colour::kCount - 1));
+}
+
+std::string colourRules() {
+    std::string rules;
+    for (int colour = 0; colour < colour::kCount; ++colour) {
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "%06X",
+                      static_cast<unsigned>(kVgaPaletteRgb[static_cast<std::size_t>(colour)]));
+        rules += "." + colourClass(colour) + " { color: #" + rgb + "; }\n";
+    }
+    return rules;
+}
+
+std::string screenHtml(const SitePage& page) {
+    std::string html = page.height == SitePage::Height::kGrows ? "<pre class=\"screen grows\">"
+                                                               : "<pre class=\"screen\">";
+    // A line end right after the tag is dropped by every HTML reader: this one stands for
+    // nothing, so the first line of the screen keeps its own, even when it is empty.
+    html += "\n";
+    for (const ScreenLines::Line& line : page.screen.lines()) {
+        if (!line.bytes.empty()) {
+            const std::string text = cp437ToHtml(line.bytes);
+            const std::string colour = colourClass(line.colour);
+            if (line.link.empty()) {
+                html += "<span class=\"" + colour + "\">" + text + "</span>";
+            } else {
+                html += "<a class=\"" + colour + "\" href=\"" + escapeHtml(line.link) + "\">" +
+                        text + "</a>";
+            }
+        }
+        html += "\n";
+        // A line that fills whole rows has moved the cursor to the next row already, which its
+        // line end then leaves blank; on the page that row needs a line end of its own.
+        if (!line.bytes.empty() &&
+            line.bytes.size() % static_cast<std::size_t>(grid::kColumns) == 0)
+            html += "\n";
+    }
+    html += "</pre>\n";
+    return html;
+}
+
+}  // namespace
+
+std::string siteStyleSheet() {
+    std::string css =
+        "/* ZELK 437: the glyphs of GNU Unifont by Roman Czyborra, Paul Hardy and others, under\n"
+        "   the SIL Open Font License 1.1, whose text the font carries. */\n"
+        "@font-face {\n"
+        "  font-family: \"ZELK 437\";\n"
+        "  src: url(\"data:font/woff2;base64,";
+    css += webFontWoff2Base64();
+    css +=
+        "\") format(\"woff2\");\n"
+        "  font-display: block;\n"
+        "}\n";
+    css += kStyleRules;
+    css += colourRules();
+    return css;
+}
+
+std::string pageHtml(const SitePage& page) {
+    std::string html =
+        "<!DOCTYPE html>\n"
+        "<html>\n"
+        "<head>\n"
+        "<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>" +
+        escapeHtml(page.title) +
+        "</title>\n"
+        "<link rel=\"stylesheet\" href=\"" +
+        std::string(kStyleSheetFile) + "\">\n";
+    for (const NavigationLink& link : page.navigation) {
+        if (!link.rel.empty())
+            html += "<link rel=\"" + link.rel + "\" href=\"" + escapeHtml(link.href) + "\">\n";
+    }
+    html += "</head>\n<body>\n";
+    html += screenHtml(page);
+    if (!page.navigation.empty()) {
+        html += "<nav>";
+        for (const NavigationLink& link : page.navigation) {
+            if (&link != &page.navigation.front()) html += " ";
+            html += "<a href=\"" + escapeHtml(link.href) + "\"";
+            if (!link.rel.empty()) html += " rel=\"" + link.rel + "\"";
+            html += ">" + escapeHtml(link.text) + "</a>";
+        }
+        html += "</nav>\n";
+    }
+    if (!page.note.empty()) html += "<p class=\"note\">" + escapeHtml(page.note) + "</p>\n";
+    html += "</body>\n</html>\n";
+    return html;
+}
+
+}  // namespace zelk

@@ -1,0 +1,163 @@
+#include "platform/posix/posix_output_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zelk {
+
+namespace {
+
+// Folders and files get every permission the person's umask allows, as other tools give them:
+// a site is for others to read.
+constexpr mode_t kFolderMode = 0777;
+constexpr mode_t kFileMode = 0666;
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
+
+bool isPlainName(std::string_view file) {
+    return !file.empty() && file != "." && file != ".." &&
+           file.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+bool holdsEntries(int folder_descriptor) {
+    const int copy = ::dup(folder_descriptor);
+    if (copy < 0) return true;  // cannot tell: treat it as holding something
+    DIR* listing = ::fdopendir(copy);
+    if (listing == nullptr) {
+        ::close(copy);
+        return true;
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view entry_name(entry->d_name);
+        if (entry_name != "." && entry_name != "..") {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+}  // namespace
+
+PosixOutputFolder::~PosixOutputFolder() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::string PosixOutputFolder::failure(std::string_view file, int host_error) const {
+    std::string where = path_;
+    if (!file.empty()) where += "/" + std::string(file);
+    return where + ": " + std::strerror(host_error);
+}
+
+std::string PosixOutputFolder::refusedName(std::string_view file) const {
+    return path_ + ": '" + std::string(file) + "' is not a plain file name";
+}
+
+std::string PosixOutputFolder::open(Found& found) {
+    if (path_.empty() || path_.find('\0') != std::string::npos) return "'" + path_ + "': no folder";
+    found = Found::kEmpty;
+    if (::mkdir(path_.c_str(), kFolderMode) == 0) {
+        found = Found::kMade;
+    } else if (errno != EEXIST) {
+        return failure({}, errno);
+    }
+    // O_NOFOLLOW: a link standing at the folder's name is refused, not followed.
+    descriptor_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor_ < 0) {
+        const int host_error = errno;
+        if (host_error == ENOTDIR || host_error == ELOOP) return path_ + ": not a folder";
+        return failure({}, host_error);
+    }
+    if (found != Found::kMade && holdsEntries(descriptor_)) found = Found::kHoldsFiles;
+    return {};
+}
+
+std::optional<std::string> PosixOutputFolder::readFile(std::string_view file, std::size_t limit) {
+    if (descriptor_ < 0 || !isPlainName(file)) return std::nullopt;
+    const std::string name(file);
+    const int descriptor =
+        ::openat(descriptor_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    struct stat status {};
+    std::optional<std::string> bytes;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        bytes.emplace();
+        std::string chunk(kReadChunkBytes, '\0');
+        while (bytes->size() < limit) {
+            const ssize_t got = ::read(descriptor, chunk.data(), chunk.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                bytes.reset();
+                break;
+            }
+            if (got == 0) break;
+            bytes->append(chunk.data(), static_cast<std::size_t>(got));
+        }
+        if (bytes && bytes->size() > limit) bytes->resize(limit);
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+std::string PosixOutputFolder::removeFile(std::string_view file) {
+    if (!isPlainName(file)) return refusedName(file);
+    if (descriptor_ < 0) return failure(file, EBADF);
+    const std::string name(file);
+    // unlinkat removes a link itself, never the file it names.
+    if (::unlinkat(descriptor_, name.c_str(), 0) != 0 && errno != ENOENT) {
+        return failure(file, errno);
+    }
+    return {};
+}
+
+std::string PosixOutputFolder::writeFile(std::string_view file, std::string_view bytes) {
+    if (const std::string removed = removeFile(file); !removed.empty()) return removed;
+    const std::string name(file);
+    // O_EXCL after the removal: the file is new, never one that stood here before.
+    const int descriptor = ::openat(
+        descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (descriptor < 0) return failure(file, errno);
+    return writeAll(descriptor, file, bytes);
+}
+
+std::string PosixOutputFolder::appendFile(std::string_view file, std::string_view bytes) {
+    if (!isPlainName(file)) return refusedName(file);
+    if (descriptor_ < 0) return failure(file, EBADF);
+    const std::string name(file);
+    const int descriptor =
+        ::openat(descriptor_, name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return failure(file, errno);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return path_ + "/" + name + ": not a file";
+    }
+    return writeAll(descriptor, file, bytes);
+}
+
+// Writes everything and closes the descriptor; a failed close is a failed write, as on a full
+// network disk.
+std::string PosixOutputFolder::writeAll(int descriptor, std::string_view file,
+                                        std::string_view bytes) const {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t done = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) {
+            const int host_error = errno;
+            ::close(descriptor);
+            return failure(file, host_error);
+        }
+        written += static_cast<std::size_t>(done);
+    }
+    if (::close(descriptor) != 0) return failure(file, errno);
+    return {};
+}
+
+}  // namespace zelk

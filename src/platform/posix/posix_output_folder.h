@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "core/output_folder.h"
+
+namespace zelk {
+
+// A folder of the Linux file system, reached through a descriptor of its own once opened, so
+// that every name is looked up inside it. The folder's own name must not be a link, and no
+// name inside it is followed when it is one.
+class PosixOutputFolder : public OutputFolder {
+  public:
+    explicit PosixOutputFolder(std::string path) : path_(std::move(path)) {}
+    PosixOutputFolder(const PosixOutputFolder&) = delete;
+    PosixOutputFolder& operator=(const PosixOutputFolder&) = delete;
+    ~PosixOutputFolder() override;
+
+    const std::string& name() const override { return path_; }
+    std::string open(Found& found) override;
+    std::optional<std::string> readFile(std::string_view file, std::size_t limit) override;
+    std::string removeFile(std::string_view file) override;
+    std::string writeFile(std::string_view file, std::string_view bytes) override;
+    std::string appendFile(std::string_view file, std::string_view bytes) override;
+
+  private:
+    std::string failure(std::string_view file, int host_error) const;
+    std::string refusedName(std::string_view file) const;
+    std::string writeAll(int descriptor, std::string_view file, std::string_view bytes) const;
+
+    std::string path_;
+    int descriptor_ = -1;
+};
+
+}  // namespace zelk

@@ -1,0 +1,96 @@
+#include "headless_chromium.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+namespace zelk::testing {
+
+namespace {
+
+constexpr auto kLongestRun = std::chrono::seconds(60);
+constexpr int kNotRun = 127;  // the shell's status for a program that could not be started
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+std::string program() {
+    const char* chosen = std::getenv("ZELK_CHROMIUM");
+    return chosen != nullptr && *chosen != '\0' ? chosen : "chromium";
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::string HeadlessChromium::screenshot(const std::filesystem::path& page, int scale,
+                                         const std::filesystem::path& picture) {
+    const std::filesystem::path profile = scratch_ / ("profile-" + std::to_string(++runs_));
+    const std::filesystem::path log = scratch_ / ("chromium-" + std::to_string(runs_) + ".log");
+    std::filesystem::create_directories(profile);
+    std::filesystem::remove(picture);
+
+    // The flags keep a closed network from being asked anything; the sandbox cannot start as
+    // root, so only then is it left out.
+    std::vector<std::string> arguments = {
+        program(),
+        "--headless=new",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--force-color-profile=srgb",
+        "--hide-scrollbars",
+        "--window-size=640,480",
+        "--force-device-scale-factor=" + std::to_string(scale),
+        "--user-data-dir=" + profile.string(),
+        "--screenshot=" + picture.string(),
+    };
+    if (::geteuid() == 0) arguments.push_back("--no-sandbox");
+    arguments.push_back("file://" + std::filesystem::absolute(page).string());
+
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child < 0) return "cannot start " + program();
+    if (child == 0) {
+        const std::string log_name = log.string();
+        if (std::FILE* out = std::freopen(log_name.c_str(), "w", stdout)) {
+            ::dup2(::fileno(out), STDERR_FILENO);
+        }
+        ::execvp(argv[0], argv.data());
+        ::_exit(kNotRun);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return program() + " took longer than a minute: " + fileText(log);
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNotRun) {
+        return "cannot run " + program() +
+               ": install Debian's chromium (scripts/install-deps.sh) or name one in ZELK_CHROMIUM";
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(picture)) {
+        return program() + " made no picture of " + page.string() + ": " + fileText(log);
+    }
+    return {};
+}
+
+}  // namespace zelk::testing

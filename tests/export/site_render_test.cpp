@@ -1,0 +1,131 @@
+// Each exported page, as a browser shows it at 1x and at 2x, must be its picture pixel for
+// pixel, and the picture the viewer's own screen of that page. Chromium renders the pages from
+// the command line; a few representative pages are rendered, every page being exported.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <tuple>
+
+#include "export/site_export.h"
+#include "export_fixture.h"
+#include "headless_chromium.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/posix/posix_file_system.h"
+#include "support/image_compare.h"
+#include "support/png_image.h"
+#include "support/temp_folder.h"
+
+namespace zelk {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Magazine { kSample, kAwkward };
+
+struct RenderedPage {
+    Magazine magazine;
+    int article;
+    int page;
+    const char* what;
+};
+
+void PrintTo(const RenderedPage& page, std::ostream* out) {
+    *out << page.what;
+}
+
+// The sample's feature, box art, rows of exactly 80 characters and long paragraphs; the
+// awkward magazine's every glyph, wraps at the last column, and a line longer than a screen
+// on its first and on its second page.
+constexpr RenderedPage kPages[] = {
+    {Magazine::kSample, 2, 1, "feature"},     {Magazine::kSample, 3, 1, "box_art"},
+    {Magazine::kSample, 4, 1, "full_rows"},   {Magazine::kSample, 6, 1, "paragraphs"},
+    {Magazine::kAwkward, 1, 1, "all_glyphs"}, {Magazine::kAwkward, 2, 1, "wraps"},
+    {Magazine::kAwkward, 3, 1, "long_line"},  {Magazine::kAwkward, 3, 2, "long_line_rest"},
+};
+
+// One export of each magazine per test program, into a folder of its own.
+class Exports {
+  public:
+    static Exports& get() {
+        static Exports exports;
+        return exports;
+    }
+    fs::path folder(Magazine magazine) const {
+        return magazine == Magazine::kSample ? fs::path(scratch_ / "sample")
+                                             : fs::path(scratch_ / "awkward");
+    }
+    fs::path scratch() const { return scratch_.path(); }
+    int sample_status = -1;
+    int awkward_status = -1;
+
+  private:
+    Exports() {
+        PosixFileSystem host;
+        sample_status = testing::exportInto(host, testing::sampleFolder(), scratch_ / "sample");
+        MemoryFileSystem memory;
+        testing::addAwkwardMagazine(memory);
+        awkward_status = testing::exportInto(memory, "", scratch_ / "awkward");
+    }
+    testing::TempFolder scratch_;
+};
+
+class PageInBrowser : public ::testing::TestWithParam<std::tuple<RenderedPage, int>> {};
+
+TEST_P(PageInBrowser, IsItsPicturePixelForPixel) {
+    const auto& [page, scale] = GetParam();
+    Exports& exports = Exports::get();
+    ASSERT_EQ(exports.sample_status, 0);
+    ASSERT_EQ(exports.awkward_status, 0);
+    const fs::path site = exports.folder(page.magazine);
+    const std::string name =
+        "article-" + std::to_string(page.article) + "-page-" + std::to_string(page.page);
+    ASSERT_TRUE(fs::exists(site / SiteExport::pageFile(page.article, page.page))) << name;
+
+    testing::HeadlessChromium chromium(exports.scratch() / ("chromium-" + name));
+    const fs::path shot =
+        exports.scratch() / (std::string(page.what) + "-" + std::to_string(scale) + "x.png");
+    const std::string failed =
+        chromium.screenshot(site / SiteExport::pageFile(page.article, page.page), scale, shot);
+    ASSERT_EQ(failed, "");
+    const testing::PngReadResult shown = testing::readPng(shot, scale);
+    ASSERT_TRUE(shown.frame) << shown.error;
+    // The exported picture is the reference; a browser's differing screen is kept beside the
+    // other failed pictures of the build.
+    EXPECT_TRUE(testing::matchesGolden(*shown.frame, name,
+                                       {site, fs::path(ZELK_BINARY_DIR) / "export" / page.what}));
+}
+
+std::string pageName(const ::testing::TestParamInfo<PageInBrowser::ParamType>& info) {
+    return std::string(std::get<0>(info.param).what) + "_" +
+           std::to_string(std::get<1>(info.param)) + "x";
+}
+
+INSTANTIATE_TEST_SUITE_P(Representative, PageInBrowser,
+                         ::testing::Combine(::testing::ValuesIn(kPages), ::testing::Values(1, 2)),
+                         pageName);
+
+// The sample's pictures of its feature and its art corner are the viewer's own screens, as
+// the golden test keeps them in docs/screens.
+TEST(PagePicture, IsTheViewersOwnScreen) {
+    Exports& exports = Exports::get();
+    ASSERT_EQ(exports.sample_status, 0);
+    const struct {
+        int article;
+        const char* golden;
+    } cases[] = {{2, "page"}, {3, "page-art"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const testing::PngReadResult picture = testing::readPng(
+            exports.folder(Magazine::kSample) / SiteExport::pictureFile(c.article, 1));
+        ASSERT_TRUE(picture.frame) << picture.error;
+        EXPECT_TRUE(testing::matchesGolden(
+            *picture.frame, c.golden,
+            {fs::path(ZELK_SOURCE_DIR) / "docs" / "screens", exports.scratch()}));
+    }
+}
+
+}  // namespace
+}  // namespace zelk
