@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the viewer, its tests and its tools need. Safe to run again:
 # it only asks apt for what is missing.
+#
+#   scripts/install-deps.sh          the window, the tests, the tools
+#   scripts/install-deps.sh --web    and the live viewer for the browser with its tests
+#                                    (make web, make test)
 set -euo pipefail
 
 packages=(
@@ -11,6 +15,15 @@ packages=(
     cups cups-client cups-daemon zip
     clang-14 libclang-rt-14-dev
 )
+
+# The browser build and its tests: Debian's emscripten (it brings its clang, binaryen and
+# prebuilt libraries) and Chromium. Node.js and npm are taken as they are when the machine has
+# them from elsewhere: Debian's npm would replace such a Node.js.
+if [ "${1:-}" = --web ]; then
+    packages+=(emscripten chromium)
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
