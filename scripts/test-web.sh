@@ -30,13 +30,7 @@ chromium=${ZELK_CHROMIUM:-$(command -v chromium || true)}
 [ -n "$chromium" ] || missing "chromium is not installed (scripts/install-deps.sh --web)"
 [ -f "$web_dir/zelkview.wasm" ] || missing "no page in $web_dir: build it with 'make web'"
 
-# Installed again only when the lock file changed.
-if ! cmp -s "$repo/tests/web/package-lock.json" "$deps_dir/package-lock.json" ||
-    [ ! -d "$deps_dir/node_modules/playwright-core" ]; then
-    mkdir -p "$deps_dir"
-    cp "$repo/tests/web/package.json" "$repo/tests/web/package-lock.json" "$deps_dir/"
-    (cd "$deps_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-fi
+"$repo/scripts/web-node-deps.sh" "$deps_dir"
 
 export ZELK_WEB_DIR=$web_dir ZELK_SOURCE_DIR=$repo ZELK_CHROMIUM=$chromium
 export ZELK_NODE_MODULES=$deps_dir/node_modules ZELK_ACTUAL_DIR=$(dirname "$web_dir")/golden-web
