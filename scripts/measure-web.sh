@@ -4,7 +4,7 @@
 # first frame, on this machine's loopback, in a fresh browser context each run; and the
 # processor time while the viewer waits for a key, beside a blank page.
 #
-#   scripts/measure-web.sh [WEB_DIR]     (default: build/web; RUNS=10, IDLE_SECONDS=10)
+#   scripts/measure-web.sh [WEB_DIR]     (default: build/web; RUNS=10, IDLE_SECONDS=30)
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

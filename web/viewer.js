@@ -33,6 +33,7 @@ const viewer = {
   running: null, // the promise of the run in progress
   waiter: null, // resolves the viewer's wait for a key
   ending: false, // the page asked the run to end, to load another magazine
+  opening: Promise.resolve(), // magazines are opened one after the other, in the order given
   waits: 0,
   codeBuffer: 0,
   keyBuffer: 0,
@@ -264,6 +265,7 @@ async function droppedMagazine(dataTransfer) {
 }
 
 function run() {
+  if (viewer.running !== null) return;
   ended.hidden = true;
   setState('running');
   viewer.running = viewer.module.ccall('zelk_run', 'number', [], [], { async: true });
@@ -295,12 +297,16 @@ async function openMagazine(files, source) {
   run();
 }
 
-async function openFrom(load, source) {
-  try {
-    await openMagazine(await load(), source);
-  } catch (error) {
-    magazineNote.textContent = `Could not read ${source}: ${error.message}`;
-  }
+function openFrom(load, source) {
+  const loading = load();
+  loading.catch(() => {}); // reported below, once it is this magazine's turn
+  viewer.opening = viewer.opening.then(async () => {
+    try {
+      await openMagazine(await loading, source);
+    } catch (error) {
+      magazineNote.textContent = `Could not read ${source}: ${error.message}`;
+    }
+  });
 }
 
 document.getElementById('start-again').addEventListener('click', () => {
@@ -323,9 +329,9 @@ document.addEventListener('drop', (event) => {
   event.preventDefault();
   const transfer = event.dataTransfer;
   const name = transfer.files.length === 1 ? transfer.files[0].name : 'the dropped files';
-  // The entries must be taken while the event lasts; their contents can be read later.
-  const dropped = droppedMagazine(transfer);
-  openFrom(() => dropped, name);
+  // The entries must be taken while the event lasts (openFrom starts the load at once); their
+  // contents can be read later.
+  openFrom(() => droppedMagazine(transfer), name);
 });
 canvas.addEventListener('pointerdown', () => canvas.focus());
 
@@ -349,4 +355,7 @@ async function start() {
   run();
 }
 
-start();
+// A magazine opened while the page still starts waits for the start.
+viewer.opening = start().catch((error) => {
+  magazineNote.textContent = `The viewer could not start: ${error.message}`;
+});

@@ -4,7 +4,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { launchBrowser, startServer } from './page_session.mjs';
 
 const kRuns = Number(process.env.RUNS ?? 10);
-const kIdleSeconds = Number(process.env.IDLE_SECONDS ?? 10);
+const kIdleSeconds = Number(process.env.IDLE_SECONDS ?? 30);
 const kSettleMs = 3000;
 const kClockTicksPerSecond = 100; // the kernel's USER_HZ, in which /proc counts processor time
 

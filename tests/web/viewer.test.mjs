@@ -1,10 +1,10 @@
 // The live viewer in headless Chromium: a reader's whole path with the screens compared with
-// the golden pictures, a magazine from the site's ZIP, a chosen ZIP that lacks an article,
+// the golden pictures, a magazine from the site's ZIP, a chosen ZIP with a damaged article,
 // and a dropped folder.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ViewerPage, launchBrowser, sourceDir, startServer } from './page_session.mjs';
@@ -77,7 +77,7 @@ test('a reader goes from the title through the menu and an article to the end', 
   assert.deepEqual(viewer.errors, []);
 });
 
-test("the site's ZIP opens, and a chosen ZIP without an article stops with its error", async () => {
+test("the site's ZIP opens, and a chosen ZIP with a damaged article stops with error 72", async () => {
   const viewer = await ViewerPage.open(browser, `${site.origin}/?magazine=ZELK.ZIP`);
   // The archive holds the files side by side: the magazine is the current directory.
   await viewer.keys('Enter', 'Enter', 'ArrowDown');
@@ -85,20 +85,26 @@ test("the site's ZIP opens, and a chosen ZIP without an article stops with its e
 
   const folder = mkdtempSync(join(tmpdir(), 'zelk-web-'));
   try {
-    const magazine = join(folder, 'magazine');
-    cpSync(join(sourceDir, 'examples', 'magazine'), magazine, { recursive: true });
-    rmSync(join(magazine, 'HISTORY.TXT'));
-    const archive = join(folder, 'LOST.ZIP');
-    execFileSync('zip', ['-q', '-r', archive, 'magazine'], { cwd: folder });
+    cpSync(join(sourceDir, 'examples', 'magazine'), join(folder, 'magazine'), { recursive: true });
+    // Stored, not deflated, so that a byte of the long article can be changed in place: its
+    // checksum no longer holds.
+    const archive = join(folder, 'DAMAGED.ZIP');
+    execFileSync('zip', ['-q', '-0', '-r', archive, 'magazine'], { cwd: folder });
+    const bytes = readFileSync(archive);
+    const at = bytes.indexOf(kFirstLineOfTheLongArticle);
+    assert.notEqual(at, -1);
+    bytes[at] ^= 0x20;
+    writeFileSync(archive, bytes);
 
     const waits = await viewer.waits();
     await viewer.page.setInputFiles('#choose-zip', archive);
     await viewer.waitForKeyWait(waits);
     await viewer.keys('Enter', { text: 'magazine/' }, 'Enter', 'ArrowDown');
+    await expectScreen(viewer, 'menu');
     await viewer.page.keyboard.press('Enter');
-    assert.equal(await viewer.waitForEnd(), 53);
+    assert.equal(await viewer.waitForEnd(), 72);
     const report = await viewer.page.textContent('#start-screen');
-    assert.match(report, /^\nError 53 at pgm-ctr: \d+$/);
+    assert.match(report, /^\nError 72 at pgm-ctr: \d+$/);
     const colour = await viewer.page.$eval('#start-screen span', (span) => span.style.color);
     assert.equal(colour, 'rgb(170, 170, 170)', 'light grey, as on the terminal');
   } finally {
