@@ -1,13 +1,13 @@
 // The live viewer in headless Chromium: a reader's whole path with the screens compared with
 // the golden pictures, a magazine from the site's ZIP, a chosen ZIP with a damaged article,
-// and a dropped folder.
+// and a dropped folder and archive.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ViewerPage, launchBrowser, sourceDir, startServer } from './page_session.mjs';
+import { ViewerPage, launchBrowser, sourceDir, startServer, webDir } from './page_session.mjs';
 
 const kMagazineDirectory = 'examples/magazine/';
 const kFirstLineOfTheLongArticle = 'The long life of the plain text file';
@@ -113,19 +113,29 @@ test("the site's ZIP opens, and a chosen ZIP with a damaged article stops with e
   assert.deepEqual(viewer.errors, []);
 });
 
-test('a folder dropped on the page is the magazine', async () => {
-  const viewer = await ViewerPage.open(browser, site.origin);
-  // A real drop of a folder of this machine, as the browser gets it from the desktop.
+// A real drop of a file or folder of this machine, as the browser gets it from the desktop;
+// then the viewer's next wait.
+async function drop(viewer, path) {
   const session = await viewer.page.context().newCDPSession(viewer.page);
-  const data = { items: [], files: [join(sourceDir, 'examples', 'magazine')], dragOperationsMask: 1 };
+  const data = { items: [], files: [path], dragOperationsMask: 1 };
   const waits = await viewer.waits();
   for (const type of ['dragEnter', 'dragOver', 'drop']) {
     await session.send('Input.dispatchDragEvent', { type, x: 320, y: 240, data });
   }
   await viewer.waitForKeyWait(waits);
-  assert.match(await viewer.page.textContent('#magazine-note'), /type magazine\/$/);
+}
 
+test('a folder or a ZIP dropped on the page is the magazine', async () => {
+  const viewer = await ViewerPage.open(browser, site.origin);
+  await drop(viewer, join(sourceDir, 'examples', 'magazine'));
+  assert.match(await viewer.page.textContent('#magazine-note'), /type magazine\/$/);
   await viewer.keys('Enter', { text: 'magazine/' }, 'Enter', 'ArrowDown');
+  await expectScreen(viewer, 'menu');
+
+  // Dropped in the middle of a run: the run ends and the next starts with the archive.
+  await drop(viewer, join(webDir, 'ZELK.ZIP'));
+  assert.match(await viewer.page.textContent('#magazine-note'), /press Enter alone/);
+  await viewer.keys('Enter', 'Enter', 'ArrowDown');
   await expectScreen(viewer, 'menu');
   assert.deepEqual(viewer.errors, []);
 });
