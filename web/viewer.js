@@ -49,6 +49,7 @@ const page = {
     startScreen.hidden = true;
     startScreen.textContent = '';
     canvas.hidden = false;
+    canvas.focus();
   },
   showPixels(buffer, pointer, left, top, width, height) {
     const pixels = new Uint8ClampedArray(buffer, pointer, kWidthPx * kHeightPx * kBytesPerPixel);
@@ -139,9 +140,12 @@ function fitScreen() {
   const width = window.innerWidth * ratio;
   const height = (window.innerHeight - (full ? 0 : controls.offsetHeight + ended.offsetHeight)) * ratio;
   const scale = Math.max(1, Math.floor(Math.min(width / kWidthPx, height / kHeightPx)));
-  const area = document.getElementById('screen-area');
-  area.style.width = `${(kWidthPx * scale) / ratio}px`;
-  area.style.height = `${(kHeightPx * scale) / ratio}px`;
+  // The screen and the start screen are sized, not their frame: in full screen the browser
+  // stretches the frame over the whole display, and the screen stays centred on black in it.
+  for (const element of [canvas, startScreen]) {
+    element.style.width = `${(kWidthPx * scale) / ratio}px`;
+    element.style.height = `${(kHeightPx * scale) / ratio}px`;
+  }
 }
 window.addEventListener('resize', fitScreen);
 document.addEventListener('fullscreenchange', fitScreen);
