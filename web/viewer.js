@@ -273,17 +273,29 @@ function run() {
   ended.hidden = true;
   setState('running');
   viewer.running = viewer.module.ccall('zelk_run', 'number', [], [], { async: true });
-  viewer.running.then((status) => {
-    viewer.running = null;
-    if (viewer.ending) return;
-    setState('ended');
-    document.body.dataset.exitStatus = String(status);
-    endStatus.textContent =
-      status === 0 ? 'The viewer has ended.' : `The viewer stopped with error ${status}.`;
-    ended.hidden = false;
-    fitScreen();
-    document.getElementById('start-again').focus();
-  });
+  viewer.running.then(
+    (status) => {
+      viewer.running = null;
+      if (viewer.ending) return;
+      setState('ended');
+      document.body.dataset.exitStatus = String(status);
+      endStatus.textContent =
+        status === 0 ? 'The viewer has ended.' : `The viewer stopped with error ${status}.`;
+      ended.hidden = false;
+      fitScreen();
+      document.getElementById('start-again').focus();
+    },
+    (error) => failed(error),
+  );
+}
+
+// The module itself broke down (a fault the viewer has no error number for): it cannot run
+// again, and the page says so instead of leaving a screen that no longer answers.
+function failed(error) {
+  setState('failed');
+  canvas.hidden = true;
+  startScreen.hidden = false;
+  startScreen.textContent = `The viewer failed: ${error?.message ?? error}. Reload the page to start again.`;
 }
 
 // Another magazine: the run in progress ends the way closing the window ends it, then a new
@@ -343,7 +355,7 @@ async function start() {
   fitScreen();
   const source = new URLSearchParams(location.search).get('magazine') ?? document.body.dataset.magazine;
   const [module, files] = await Promise.all([
-    createZelkModule({ zelkPage: page }),
+    createZelkModule({ zelkPage: page, onAbort: failed }),
     siteMagazine(source).catch((error) => {
       magazineNote.textContent = `Could not read ${source}: ${error.message}`;
       return null;
