@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures the live viewer (docs/performance.md, "The live viewer"): the size of what a reader
+# Measures the live viewer (docs/performance.md, "The viewer in a web page"): the size of what a reader
 # downloads, raw and compressed; the time from the start of the page's load to the title's
 # first frame, on this machine's loopback, in a fresh browser context each run; and the
 # processor time while the viewer waits for a key, beside a blank page.
