@@ -26,6 +26,9 @@ missing() {
 
 command -v node >/dev/null || missing "node is not installed (scripts/install-deps.sh --web)"
 command -v npm >/dev/null || missing "npm is not installed (scripts/install-deps.sh --web)"
+# playwright-core 1.64 runs on Node.js 20 and later; Debian 12's own is 18.
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+[ "$node_major" -ge 20 ] || missing "Node.js $(node --version) is too old for playwright-core: 20 or later"
 chromium=${ZELK_CHROMIUM:-$(command -v chromium || true)}
 [ -n "$chromium" ] || missing "chromium is not installed (scripts/install-deps.sh --web)"
 [ -f "$web_dir/zelkview.wasm" ] || missing "no page in $web_dir: build it with 'make web'"
