@@ -7,7 +7,9 @@ CMAKE_FLAGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
-.PHONY: run test viewer build sanitize fuzz lint format-check bench measure package clean
+.PHONY: run test viewer build web web-serve web-measure sanitize fuzz lint format-check bench \
+	measure package clean
+WEB_PORT ?= 8000
 
 # Only what the viewer needs: its packages and the program itself. A build folder that was
 # set up for the tests keeps them; a fresh one leaves them out.
@@ -21,8 +23,21 @@ viewer:
 		-DZELK_PACKAGING=OFF >/dev/null
 	cmake --build $(BUILD) --target zelkview -j $(JOBS)
 
-test: build
+test: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The live viewer for the browser, put together in $(BUILD)/web (emscripten builds in its own
+# folder); web-serve serves it on this machine for a reader to try.
+web:
+	@scripts/install-deps.sh test
+	JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/web-build $(BUILD)/web
+
+web-serve: web
+	@echo "The live viewer: http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(BUILD)/web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+web-measure: web
+	scripts/measure-web.sh $(BUILD)/web
 
 build:
 	@scripts/install-deps.sh test
@@ -36,6 +51,7 @@ bench: build
 sanitize:
 	@scripts/install-deps.sh test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON -DZELK_BENCHMARKS=OFF \
+		-DZELK_WEB_TESTS=OFF \
 		$(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)

@@ -33,7 +33,8 @@ folder_of() {
 status=0
 while IFS= read -r file; do
     relative=${file#src/}
-    [ "$relative" = main.cpp ] && continue
+    # The programs' entry points wire every layer together.
+    case "$relative" in main.cpp | browser_main.cpp) continue ;; esac
     own=$(folder_of "$relative")
     if [ -z "${allowed[$own]+set}" ]; then
         echo "$file: folder '$own' is not in the table of scripts/check-layers.sh"

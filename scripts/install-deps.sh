@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, and only those that are missing:
 #   scripts/install-deps.sh run    building and running the viewer
-#   scripts/install-deps.sh test   that, and everything the tests, benchmarks and tools need
+#   scripts/install-deps.sh test   that, and everything the tests, benchmarks, tools and the
+#                                  live viewer for the browser need
 # apt's own output goes to a log; the screen gets one line per step. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,15 @@ test_packages=(
 
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
-    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    test)
+        packages=("${run_packages[@]}" "${test_packages[@]}")
+        # The browser build and its tests: Debian's emscripten (it brings its clang, binaryen
+        # and prebuilt libraries) and Chromium. Node.js and npm are taken as they are when the
+        # machine has them from elsewhere: Debian's npm would replace such a Node.js.
+        packages+=(emscripten chromium)
+        command -v node >/dev/null || packages+=(nodejs)
+        command -v npm >/dev/null || packages+=(npm)
+        ;;
     *)
         echo "usage: $0 run|test" >&2
         exit 2

@@ -13,7 +13,7 @@ output=${1:-"$repo/build/ZELK.ZIP"}
 issue_date=199403011200  # the date every file of the issue carries, [[CC]YY]MMDDhhmm
 
 if ! command -v zip >/dev/null; then
-    echo "make-zip.sh: zip is not installed; run scripts/install-deps.sh" >&2
+    echo "make-zip.sh: zip is not installed; run scripts/install-deps.sh test" >&2
     exit 1
 fi
 

@@ -1,10 +1,8 @@
 #include "core/number_rule.h"
 
-#include <charconv>
 #include <cstdint>
-#include <limits>
+#include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace zelk {
 
@@ -83,17 +81,6 @@ float basedValue(std::string_view text) {
     return static_cast<float>(word);
 }
 
-// Position of the first significant digit relative to the decimal point: positive when the
-// value is at least 1. Only its sign is used, to tell an overflow from an underflow.
-long magnitude(const std::string& whole_digits, const std::string& fraction_digits, long exponent) {
-    const auto first_whole = whole_digits.find_first_not_of('0');
-    if (first_whole != std::string::npos) {
-        return static_cast<long>(whole_digits.size() - first_whole) + exponent;
-    }
-    const auto first_fraction = fraction_digits.find_first_not_of('0');
-    return exponent - static_cast<long>(first_fraction);
-}
-
 // An optional sign, digits with at most one point, and an optional exponent (E, e, D or d,
 // an optional sign, digits); reading stops at the first character that does not fit.
 float decimalValue(std::string_view text) {
@@ -137,16 +124,10 @@ float decimalValue(std::string_view text) {
     plain += fraction_digits;
     plain += 'e';
     plain += std::to_string(exponent);
-    float value = 0.0f;
-    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large for single precision is an infinite count, one that no catalogue can
-        // satisfy; too small is zero.
-        const bool overflow = magnitude(whole_digits, fraction_digits, exponent) > 0;
-        const float limit = overflow ? std::numeric_limits<float>::infinity() : 0.0f;
-        value = negative ? -limit : limit;
-    }
-    return value;
+    // strtof rounds correctly and gives an infinity for a value too large for single
+    // precision (a count that no catalogue can satisfy) and zero, with its sign, for one too
+    // small; the C locale holds, since the program never sets another.
+    return std::strtof(plain.c_str(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Wires the page's canvas, keys and print dialog and a magazine held in memory to the viewer.
+// The page (web/viewer.js) loads the magazine, forwards its key events and starts each run;
+// these functions are all it calls.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/error_number.h"
+#include "platform/browser/browser_platform.h"
+#include "platform/browser/browser_printer_port.h"
+#include "platform/browser/dom_key_down.h"
+#include "platform/browser/page_text.h"
+#include "platform/memory/memory_file_system.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// The page ends a run to load another magazine; reading a magazine, and so the file system,
+// lives between runs.
+struct Host {
+    zelk::BrowserPlatform platform;
+    zelk::BrowserPrinterPort printer;
+    std::unique_ptr<zelk::MemoryFileSystem> magazine = std::make_unique<zelk::MemoryFileSystem>();
+};
+
+Host& host() {
+    static Host the_host;
+    return the_host;
+}
+
+std::string_view bytesAt(const char* data, int length) {
+    return length > 0 ? std::string_view(data, static_cast<std::size_t>(length))
+                      : std::string_view();
+}
+
+}  // namespace
+
+extern "C" {
+
+// One run of the viewer, from the title to its end; the exit status, as in the window.
+EMSCRIPTEN_KEEPALIVE int zelk_run() {
+    Host& the_host = host();
+    the_host.platform.startRun();
+    return zelk::Viewer(the_host.platform, *the_host.magazine, the_host.printer).run();
+}
+
+EMSCRIPTEN_KEEPALIVE void zelk_clear_magazine() {
+    host().magazine = std::make_unique<zelk::MemoryFileSystem>();
+}
+
+// Stores a file under its path in the magazine. The name comes as UTF-8 (from a folder or an
+// archive that says so) or as code page 437 bytes (an archive's own names). A member the page
+// could not read (damaged, or packed in a way it does not know) is there but fails to open as
+// a disk that cannot be read does. 0 when the name has no code page 437 form and the file was
+// left out.
+EMSCRIPTEN_KEEPALIVE int zelk_add_file(const char* name, int name_length, int name_is_utf8,
+                                       const char* bytes, int length, int unreadable) {
+    std::string stored(bytesAt(name, name_length));
+    if (name_is_utf8 != 0) {
+        auto converted = zelk::cp437Name(stored);
+        if (!converted) return 0;
+        stored = std::move(*converted);
+    }
+    if (unreadable != 0) host().magazine->failOpen(stored, zelk::error::kDiskMediaError);
+    host().magazine->addFile(std::move(stored), std::string(bytesAt(bytes, length)));
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void zelk_key_down(const char* code, const char* key, int modifiers) {
+    host().platform.keyDown({code, key, modifiers});
+}
+
+EMSCRIPTEN_KEEPALIVE void zelk_request_end() {
+    host().platform.requestEnd();
+}
+
+}  // extern "C"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "core/platform.h"
+#include "platform/browser/dom_key_down.h"
+
+namespace zelk {
+
+// The page as the viewer's host: a canvas for the 640 by 480 screen, the page's key events as
+// PC keys, the page's monotonic clock as the tick clock, and a panel of the page as the start
+// screen. Waits return to the page's event loop; the page hands over keys as they come.
+//
+// The page ends a run by requestEnd (the reader loaded another magazine): the next wait or
+// poll throws EndRequest, which the viewer takes as its normal end.
+class BrowserPlatform : public Platform {
+  public:
+    BrowserPlatform();
+
+    // From the page's key handler, also while the viewer waits.
+    void keyDown(const DomKeyDown& key_down);
+    void requestEnd() { end_requested_ = true; }
+    // Ready for a new run: no keys left from the last one, no end requested.
+    void startRun();
+
+    void recordStartState() override {}
+    bool openDisplay() override;
+    void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
+    void restoreStartState() override;
+    void writeStartScreen(std::string_view text, int colour) override;
+
+    KeyPress takeKey() override;
+    KeyPress waitForKey() override;
+
+    std::uint64_t clockTicks() override;
+    void waitForTickAfter(std::uint64_t tick) override;
+
+  private:
+    double elapsedMs() const;
+    void throwIfEndRequested() const;
+
+    std::deque<KeyPress> keys_;
+    bool end_requested_ = false;
+    bool display_open_ = false;
+    // The screen as the canvas takes it; only the changed region is converted.
+    std::vector<std::uint32_t> rgba_;
+    double clock_start_ms_ = 0.0;
+};
+
+}  // namespace zelk

@@ -1,0 +1,68 @@
+#include "platform/browser/page_bridge.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+
+// The page's side lives in web/viewer.js, as the object Module.zelkPage.
+
+// clang-format off
+EM_JS(void, zelk_page_open_display, (), {
+    Module.zelkPage.openDisplay();
+});
+EM_JS(void, zelk_page_show_pixels, (const void* rgba, int left, int top, int width, int height), {
+    Module.zelkPage.showPixels(HEAPU8.buffer, rgba, left, top, width, height);
+});
+EM_JS(void, zelk_page_show_start_screen, (), {
+    Module.zelkPage.showStartScreen();
+});
+EM_JS(void, zelk_page_write_start_screen, (const char* text, int length, int rgb), {
+    Module.zelkPage.writeStartScreen(UTF8ToString(text, length), rgb);
+});
+EM_JS(void, zelk_page_print, (const char* text, int length), {
+    Module.zelkPage.print(UTF8ToString(text, length));
+});
+EM_JS(double, zelk_page_now_ms, (), {
+    return performance.now();
+});
+EM_ASYNC_JS(void, zelk_page_wait_for_event, (), {
+    await Module.zelkPage.nextEvent();
+});
+// clang-format on
+
+namespace zelk::page {
+
+void openDisplay() {
+    zelk_page_open_display();
+}
+
+void showPixels(const std::uint32_t* rgba, int left_px, int top_px, int width_px, int height_px) {
+    zelk_page_show_pixels(rgba, left_px, top_px, width_px, height_px);
+}
+
+void showStartScreen() {
+    zelk_page_show_start_screen();
+}
+
+void writeStartScreen(std::string_view utf8, std::uint32_t rgb) {
+    zelk_page_write_start_screen(utf8.data(), static_cast<int>(utf8.size()), static_cast<int>(rgb));
+}
+
+void print(std::string_view utf8) {
+    zelk_page_print(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+double nowMs() {
+    return zelk_page_now_ms();
+}
+
+void sleepMs(double duration_ms) {
+    // The page's timers count whole milliseconds; rounding up never wakes too early.
+    emscripten_sleep(static_cast<unsigned>(std::ceil(duration_ms > 0.0 ? duration_ms : 0.0)));
+}
+
+void waitForEvent() {
+    zelk_page_wait_for_event();
+}
+
+}  // namespace zelk::page

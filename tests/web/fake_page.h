@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/frame_region.h"
+
+namespace zelk::testing {
+
+// Thrown when the viewer waits for the page and the test has nothing more for it to do: a
+// test that forgot an event fails instead of hanging.
+class PageScriptDone : public std::runtime_error {
+  public:
+    PageScriptDone() : std::runtime_error("the host waits for the page, and the script is done") {}
+};
+
+// The page as the browser host sees it (src/platform/browser/page_bridge.h), for tests on
+// this machine: a clock that sleeps advance at no cost, what was shown and printed, and a
+// script of what the page does each time the host returns to it to wait for an event.
+struct FakePage {
+    double now_ms = 1000.0;
+    std::vector<double> sleeps_ms;
+    std::vector<FrameRegion> shown;
+    std::vector<std::uint32_t> canvas = std::vector<std::uint32_t>(640 * 480, 0);
+    bool display_shown = false;
+    bool start_screen_shown = false;
+    std::string start_screen;
+    std::uint32_t start_screen_rgb = 0;
+    std::vector<std::string> printed;
+    int waits = 0;
+    std::deque<std::function<void()>> on_wait;
+};
+
+// The one page of the test program; each test starts with resetPage().
+FakePage& fakePage();
+void resetPage();
+
+}  // namespace zelk::testing

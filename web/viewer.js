@@ -1,0 +1,377 @@
+// The page around the live viewer: it loads the WebAssembly module and a magazine, hands the
+// viewer its keys, shows its frames on the canvas and its start screen as text, and starts a
+// run again when one ends or another magazine arrives.
+import createZelkModule from './zelkview.js';
+import { readZip } from './zip_reader.js';
+
+const kWidthPx = 640;
+const kHeightPx = 480;
+const kBytesPerPixel = 4;
+// The modifier bits of src/platform/browser/dom_key_down.h.
+const kShift = 1;
+const kCtrl = 2;
+const kAlt = 4;
+const kAltGraph = 8;
+// Room for KeyboardEvent.code and .key as UTF-8; longer names ("Unidentified") still fit.
+const kKeyNameCapacity = 64;
+const kFileList = 'files.txt';
+const kCatalogueName = 'VIEW.DAT';
+// Keys the browser keeps for itself (reload, full screen, its tools): the viewer gets them
+// too, and no screen gives them a meaning.
+const kBrowserKeys = new Set(['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
+
+const canvas = document.getElementById('screen');
+const context = canvas.getContext('2d', { alpha: false });
+const startScreen = document.getElementById('start-screen');
+const ended = document.getElementById('ended');
+const endStatus = document.getElementById('end-status');
+const magazineNote = document.getElementById('magazine-note');
+const printPage = document.getElementById('print-page');
+
+const viewer = {
+  module: null,
+  running: null, // the promise of the run in progress
+  waiter: null, // resolves the viewer's wait for a key
+  ending: false, // the page asked the run to end, to load another magazine
+  opening: Promise.resolve(), // magazines are opened one after the other, in the order given
+  waits: 0,
+  codeBuffer: 0,
+  keyBuffer: 0,
+};
+
+// What a test or a measurement reads off the page, on the body's data attributes.
+function setState(name) {
+  document.body.dataset.state = name;
+}
+
+const page = {
+  openDisplay() {
+    startScreen.hidden = true;
+    startScreen.textContent = '';
+    canvas.hidden = false;
+    canvas.focus();
+  },
+  showPixels(buffer, pointer, left, top, width, height) {
+    const pixels = new Uint8ClampedArray(buffer, pointer, kWidthPx * kHeightPx * kBytesPerPixel);
+    context.putImageData(new ImageData(pixels, kWidthPx, kHeightPx), 0, 0, left, top, width, height);
+    if (document.body.dataset.firstFrameMs === undefined) {
+      document.body.dataset.firstFrameMs = performance.now().toFixed(1);
+    }
+  },
+  showStartScreen() {
+    canvas.hidden = true;
+    startScreen.hidden = false;
+  },
+  writeStartScreen(text, rgb) {
+    const span = document.createElement('span');
+    span.style.color = '#' + rgb.toString(16).padStart(6, '0');
+    span.textContent = text;
+    startScreen.append(span);
+  },
+  print(text) {
+    printPage.replaceChildren();
+    for (const sheet of text.split('\f')) {
+      const block = document.createElement('pre');
+      block.textContent = sheet;
+      printPage.append(block);
+    }
+    window.print();
+  },
+  nextEvent() {
+    return new Promise((resolve) => {
+      viewer.waiter = resolve;
+      viewer.waits += 1;
+      document.body.dataset.waits = String(viewer.waits);
+      setState('waiting');
+    });
+  },
+};
+
+function wake() {
+  const waiter = viewer.waiter;
+  if (waiter === null) return;
+  viewer.waiter = null;
+  setState('running');
+  waiter();
+}
+
+function writeKeyName(pointer, text) {
+  viewer.module.stringToUTF8(text, pointer, kKeyNameCapacity);
+}
+
+function isFormControl(target) {
+  return target instanceof HTMLElement && target.closest('input, button, select, textarea, a') !== null;
+}
+
+function toggleFullScreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else {
+    document.getElementById('screen-area').requestFullscreen?.();
+  }
+}
+
+document.addEventListener('keydown', (event) => {
+  if (viewer.running === null || isFormControl(event.target) || event.isComposing) return;
+  // As in the window, Alt+Enter switches to full screen and back, and is no key of the viewer.
+  if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+    event.preventDefault();
+    if (!event.repeat) toggleFullScreen();
+    return;
+  }
+  const modifiers =
+    (event.shiftKey ? kShift : 0) |
+    (event.ctrlKey ? kCtrl : 0) |
+    (event.altKey ? kAlt : 0) |
+    (event.getModifierState('AltGraph') ? kAltGraph : 0);
+  writeKeyName(viewer.codeBuffer, event.code);
+  writeKeyName(viewer.keyBuffer, event.key);
+  viewer.module._zelk_key_down(viewer.codeBuffer, viewer.keyBuffer, modifiers);
+  if (!kBrowserKeys.has(event.code)) event.preventDefault();
+  wake();
+});
+
+// The largest whole-number scale of the screen, in device pixels, that fits the page beside
+// its controls: square, sharp pixels, as in the window.
+function fitScreen() {
+  const controls = document.getElementById('controls');
+  const ratio = window.devicePixelRatio || 1;
+  const full = document.fullscreenElement !== null;
+  const width = window.innerWidth * ratio;
+  const height = (window.innerHeight - (full ? 0 : controls.offsetHeight + ended.offsetHeight)) * ratio;
+  const scale = Math.max(1, Math.floor(Math.min(width / kWidthPx, height / kHeightPx)));
+  // The screen and the start screen are sized, not their frame: in full screen the browser
+  // stretches the frame over the whole display, and the screen stays centred on black in it.
+  for (const element of [canvas, startScreen]) {
+    element.style.width = `${(kWidthPx * scale) / ratio}px`;
+    element.style.height = `${(kHeightPx * scale) / ratio}px`;
+  }
+}
+window.addEventListener('resize', fitScreen);
+document.addEventListener('fullscreenchange', fitScreen);
+
+const utf8 = new TextEncoder();
+const namesAsText = new TextDecoder('utf-8');
+
+// A magazine is a list of files { name: Uint8Array, utf8: boolean, data: Uint8Array or null
+// for a member that cannot be read }, stored in the viewer's memory under their names.
+function storeMagazine(files) {
+  const module = viewer.module;
+  module._zelk_clear_magazine();
+  let leftOut = 0;
+  for (const file of files) {
+    const data = file.data ?? new Uint8Array(0);
+    const name = module._malloc(file.name.length + 1);
+    const bytes = module._malloc(data.length + 1);
+    module.HEAPU8.set(file.name, name);
+    module.HEAPU8.set(data, bytes);
+    const stored = module._zelk_add_file(name, file.name.length, file.utf8 ? 1 : 0, bytes, data.length,
+      file.data === null ? 1 : 0);
+    module._free(bytes);
+    module._free(name);
+    if (!stored) leftOut += 1;
+  }
+  return leftOut;
+}
+
+// The directory to type at the prompt: where the catalogue is, nearest the top.
+function directoryToType(files) {
+  let best = null;
+  for (const file of files) {
+    const name = namesAsText.decode(file.name);
+    const slash = Math.max(name.lastIndexOf('/'), name.lastIndexOf('\\'));
+    if (name.slice(slash + 1).toUpperCase() !== kCatalogueName) continue;
+    const directory = name.slice(0, slash + 1);
+    if (best === null || directory.length < best.length) best = directory;
+  }
+  return best;
+}
+
+function describe(files, source, leftOut) {
+  const directory = directoryToType(files);
+  let note = `Magazine: ${source}. `;
+  if (directory === null) {
+    note += `It holds no ${kCatalogueName}.`;
+  } else if (directory === '') {
+    note += 'At the prompt, press Enter alone (the current directory).';
+  } else {
+    note += `At the prompt, type ${directory}`;
+  }
+  if (leftOut > 0) note += ` ${leftOut} file(s) with names outside code page 437 were left out.`;
+  magazineNote.textContent = note;
+}
+
+function fileEntry(path, data) {
+  return { name: utf8.encode(path), utf8: true, data };
+}
+
+// The site's own magazine: an archive, or a folder with the list of its files (files.txt),
+// stored under the folder's path as the page names it.
+async function siteMagazine(source) {
+  if (/\.zip$/i.test(source)) {
+    const response = await fetch(source);
+    if (!response.ok) throw new Error(`${source}: ${response.status} ${response.statusText}`);
+    return readZip(new Uint8Array(await response.arrayBuffer()));
+  }
+  const folder = source.endsWith('/') ? source : `${source}/`;
+  const listing = await fetch(folder + kFileList);
+  if (!listing.ok) throw new Error(`${folder}${kFileList}: ${listing.status} ${listing.statusText}`);
+  const names = (await listing.text()).split(/\r?\n/).filter((name) => name !== '');
+  const prefix = folder.replace(/^(\.\/|\/)+/, '');
+  return Promise.all(
+    names.map(async (name) => {
+      const address = folder + name.split('/').map(encodeURIComponent).join('/');
+      const response = await fetch(address);
+      // A file the list names but the site lacks is missing for the viewer too.
+      if (!response.ok) return null;
+      return fileEntry(prefix + name, new Uint8Array(await response.arrayBuffer()));
+    }),
+  ).then((files) => files.filter((file) => file !== null));
+}
+
+async function zipFile(file) {
+  return readZip(new Uint8Array(await file.arrayBuffer()));
+}
+
+// Files chosen with the folder picker carry their path below the chosen folder's parent.
+async function chosenFolder(fileList) {
+  return Promise.all(
+    Array.from(fileList, async (file) =>
+      fileEntry(file.webkitRelativePath || file.name, new Uint8Array(await file.arrayBuffer()))),
+  );
+}
+
+async function entryFiles(entry) {
+  if (entry.isFile) {
+    const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+    return [fileEntry(entry.fullPath.replace(/^\/+/, ''), new Uint8Array(await file.arrayBuffer()))];
+  }
+  const reader = entry.createReader();
+  const children = [];
+  // A folder's reader hands out its entries in batches until one comes empty.
+  for (;;) {
+    const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+    if (batch.length === 0) break;
+    children.push(...batch);
+  }
+  const files = await Promise.all(children.map(entryFiles));
+  return files.flat();
+}
+
+// A dropped ZIP is read as an archive; anything else (a folder, loose files) as files.
+async function droppedMagazine(dataTransfer) {
+  const entries = Array.from(dataTransfer.items, (item) => item.webkitGetAsEntry?.()).filter(Boolean);
+  if (entries.length === 1 && entries[0].isFile && /\.zip$/i.test(entries[0].name)) {
+    return zipFile(dataTransfer.files[0]);
+  }
+  if (entries.length > 0) return (await Promise.all(entries.map(entryFiles))).flat();
+  return chosenFolder(dataTransfer.files);
+}
+
+function run() {
+  if (viewer.running !== null) return;
+  ended.hidden = true;
+  setState('running');
+  viewer.running = viewer.module.ccall('zelk_run', 'number', [], [], { async: true });
+  viewer.running.then(
+    (status) => {
+      viewer.running = null;
+      if (viewer.ending) return;
+      setState('ended');
+      document.body.dataset.exitStatus = String(status);
+      endStatus.textContent =
+        status === 0 ? 'The viewer has ended.' : `The viewer stopped with error ${status}.`;
+      ended.hidden = false;
+      fitScreen();
+      document.getElementById('start-again').focus();
+    },
+    (error) => failed(error),
+  );
+}
+
+// The module itself broke down (a fault the viewer has no error number for): it cannot run
+// again, and the page says so instead of leaving a screen that no longer answers.
+function failed(error) {
+  setState('failed');
+  canvas.hidden = true;
+  startScreen.hidden = false;
+  startScreen.textContent = `The viewer failed: ${error?.message ?? error}. Reload the page to start again.`;
+}
+
+// Another magazine: the run in progress ends the way closing the window ends it, then a new
+// one starts with the new files.
+async function openMagazine(files, source) {
+  if (viewer.running !== null) {
+    viewer.ending = true;
+    viewer.module._zelk_request_end();
+    wake();
+    await viewer.running;
+    viewer.ending = false;
+  }
+  describe(files, source, storeMagazine(files));
+  canvas.focus();
+  run();
+}
+
+function openFrom(load, source) {
+  const loading = load();
+  loading.catch(() => {}); // reported below, once it is this magazine's turn
+  viewer.opening = viewer.opening.then(async () => {
+    try {
+      await openMagazine(await loading, source);
+    } catch (error) {
+      magazineNote.textContent = `Could not read ${source}: ${error.message}`;
+    }
+  });
+}
+
+document.getElementById('start-again').addEventListener('click', () => {
+  canvas.focus();
+  run();
+});
+document.getElementById('choose-folder').addEventListener('change', (event) => {
+  const input = event.target;
+  if (input.files.length > 0) openFrom(() => chosenFolder(input.files), 'the chosen folder');
+});
+document.getElementById('choose-zip').addEventListener('change', (event) => {
+  const file = event.target.files[0];
+  if (file) openFrom(() => zipFile(file), file.name);
+});
+document.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
+});
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  const transfer = event.dataTransfer;
+  const name = transfer.files.length === 1 ? transfer.files[0].name : 'the dropped files';
+  // The entries must be taken while the event lasts (openFrom starts the load at once); their
+  // contents can be read later.
+  openFrom(() => droppedMagazine(transfer), name);
+});
+canvas.addEventListener('pointerdown', () => canvas.focus());
+
+async function start() {
+  fitScreen();
+  const source = new URLSearchParams(location.search).get('magazine') ?? document.body.dataset.magazine;
+  const [module, files] = await Promise.all([
+    createZelkModule({ zelkPage: page, onAbort: failed }),
+    siteMagazine(source).catch((error) => {
+      magazineNote.textContent = `Could not read ${source}: ${error.message}`;
+      return null;
+    }),
+  ]);
+  viewer.module = module;
+  viewer.codeBuffer = module._malloc(kKeyNameCapacity);
+  viewer.keyBuffer = module._malloc(kKeyNameCapacity);
+  if (files !== null) {
+    describe(files, source, storeMagazine(files));
+  }
+  canvas.focus();
+  run();
+}
+
+// A magazine opened while the page still starts waits for the start.
+viewer.opening = start().catch((error) => {
+  magazineNote.textContent = `The viewer could not start: ${error.message}`;
+});
