@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
 
     zelk::SdlPlatform platform;
     zelk::PosixFileSystem files;
-    zelk::CupsPrinterPort printer;
+    // The print port keeps the window served while the print service makes it wait.
+    zelk::CupsPrinterPort printer(platform);
     return zelk::Viewer(platform, files, printer).run();
 }

@@ -408,6 +408,12 @@ void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
     }
 }
 
+void SdlPlatform::serveWhileWaiting() {
+    throwIfEndRequested();
+    pumpEvents();
+    throwIfEndRequested();
+}
+
 void SdlPlatform::pumpEvents() {
     if (!sdl_started_) return;
     last_pump_ = Clock::now();

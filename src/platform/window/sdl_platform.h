@@ -5,6 +5,7 @@
 #include <deque>
 #include <string_view>
 
+#include "core/host_wait.h"
 #include "core/platform.h"
 #include "platform/posix/terminal_screen.h"
 
@@ -19,7 +20,7 @@ namespace zelk {
 // scale, the keyboard as PC key codes, a tick clock on the steady clock, and the terminal the
 // viewer was started from as the start screen. Closing the window, SIGINT, SIGTERM and SIGHUP
 // end the program the normal way (EndRequest).
-class SdlPlatform : public Platform {
+class SdlPlatform : public Platform, public HostWait {
   public:
     SdlPlatform();
     ~SdlPlatform() override;
@@ -37,6 +38,8 @@ class SdlPlatform : public Platform {
 
     std::uint64_t clockTicks() override;
     void waitForTickAfter(std::uint64_t tick) override;
+
+    void serveWhileWaiting() override;
 
   private:
     using Clock = std::chrono::steady_clock;
