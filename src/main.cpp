@@ -1,4 +1,5 @@
 // Reads the command line, then wires the host's window, files and print service to the viewer.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ int writeOut(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write to a pipe whose reader has gone fails quietly instead of ending the process, so
+    // the exit status still tells how the viewer ended.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto parsed = zelk::parseCommandLine(arguments);
     if (const auto* error = std::get_if<zelk::CommandLineError>(&parsed)) {
