@@ -69,13 +69,6 @@ void TricklingPrintService::serve() {
             next_byte - std::chrono::steady_clock::now());
         ::poll(watched.data(), watched.size(), static_cast<int>(std::max<long>(0, wait.count())));
         if (watched[0].revents != 0) break;
-        if ((watched[1].revents & POLLIN) != 0) {
-            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd >= 0) {
-                clients.push_back({fd, 0});
-                ++connections_;
-            }
-        }
         // Whatever a client sends is read and dropped; a client that went away is let go.
         for (std::size_t i = 0; i < clients.size(); ++i) {
             if (watched[i + 2].revents == 0) continue;
@@ -84,6 +77,13 @@ void TricklingPrintService::serve() {
             if (got == 0 || (got < 0 && errno != EAGAIN)) {
                 ::close(clients[i].fd);
                 clients[i].fd = -1;
+            }
+        }
+        if ((watched[1].revents & POLLIN) != 0) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                clients.push_back({fd, 0});
+                ++connections_;
             }
         }
         std::erase_if(clients, [](const Client& client) { return client.fd < 0; });
