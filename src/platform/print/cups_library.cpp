@@ -14,13 +14,15 @@ namespace {
 constexpr const char* kLibraryName = "libcups.so.2";
 
 // What the system's loader says when a load fails for want of memory: mapping a segment fails
-// when the address space is used up, the rest when its own allocations fail.
+// when the address space is used up, the rest when its own allocations fail. Its small fixed
+// area for thread data running full is no shortage of memory, though its message reads like one.
 constexpr std::array<std::string_view, 4> kMemoryMessages = {
     "failed to map segment",
     "cannot allocate memory",
     "out of memory",
     "cannot create shared object descriptor",
 };
+constexpr std::string_view kThreadDataFull = "static tls";
 
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -55,7 +57,9 @@ const CupsLibrary* load() {
 }  // namespace
 
 bool loadFailedForMemory(const char* loader_message) {
-    if (loader_message == nullptr) return false;
+    if (loader_message == nullptr || containsIgnoringCase(loader_message, kThreadDataFull)) {
+        return false;
+    }
     for (const std::string_view message : kMemoryMessages) {
         if (containsIgnoringCase(loader_message, message)) return true;
     }
