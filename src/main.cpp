@@ -1,5 +1,6 @@
 // Reads the command line, then wires the host's window, files and print service to the viewer,
 // or the host's files to the export.
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,16 +29,21 @@ int writeOut(const std::string& text) {
     return 0;
 }
 
-// The print service, or the file the command line names instead.
-std::unique_ptr<zelk::PrinterPort> printerFor(const zelk::CommandLine& command_line) {
+// The print service, or the file the command line names instead. The print service may keep
+// the viewer waiting; it has the display served meanwhile.
+std::unique_ptr<zelk::PrinterPort> printerFor(const zelk::CommandLine& command_line,
+                                              zelk::HostWait& wait) {
     if (command_line.print_to)
         return std::make_unique<zelk::FilePrinterPort>(*command_line.print_to);
-    return std::make_unique<zelk::CupsPrinterPort>();
+    return std::make_unique<zelk::CupsPrinterPort>(wait);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write to a pipe whose reader has gone fails quietly instead of ending the process, so
+    // the exit status still tells how the viewer ended.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto parsed = zelk::parseCommandLine(arguments);
     if (const auto* error = std::get_if<zelk::CommandLineError>(&parsed)) {
@@ -54,6 +60,6 @@ int main(int argc, char** argv) {
 
     zelk::SdlPlatform platform;
     zelk::PosixFileSystem files;
-    const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line);
+    const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, platform);
     return zelk::Viewer(platform, files, *printer).run();
 }

@@ -51,4 +51,6 @@ inline constexpr int kPagerPageLine = 703;  // a line read for the page
 inline constexpr int kPagerLineCount = 704;
 inline constexpr int kPagerPrintedLine = 705;
 // viewer.cpp, 800-899
+// The hosts, 900-999: where a host has to stop the program outside the viewer's own run.
+inline constexpr int kWindowLostWhileOpening = 901;  // the display went away as it opened
 }  // namespace zelk::location

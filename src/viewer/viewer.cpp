@@ -61,16 +61,19 @@ void Viewer::runScreens(Console& console) {
 
 // The report goes on the restored start screen. Its exit status is the error number, so a
 // script that started the viewer can tell a failure from a normal end.
+//
+// The stop may be reporting that memory ran out, with every further allocation failing: the
+// report is made first, without the heap, and from the restore on nothing on its way to the
+// start screen allocates. A platform that cannot close its display then leaves it to the system.
 int Viewer::errorStop(Console& console, int error_number, int location) {
-    console.restoreStartState();
-    console.setColour(colour::kLightGrey);
-    console.endLine();
-    // Built without the heap: the stop may be reporting that memory ran out.
     std::array<char, kReportCapacity> report{};
     const int length = location == location::kUnknown
                            ? std::snprintf(report.data(), report.size(), "Error %d", error_number)
                            : std::snprintf(report.data(), report.size(), "Error %d at pgm-ctr: %d",
                                            error_number, location);
+    console.restoreStartState();
+    console.setColour(colour::kLightGrey);
+    console.endLine();
     console.write(std::string_view(report.data(), static_cast<std::size_t>(length)));
     return error_number;
 }

@@ -11,6 +11,7 @@
 
 #include "support/private_cupsd.h"
 #include "support/screen_reader.h"
+#include "viewer_screens.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -19,29 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
-const std::string kSourceDir = ZELK_SOURCE_DIR;
-
 constexpr int kColourTitle = 12;
 constexpr int kColourPrompt = 13;
 constexpr int kColourEntry = 14;
 constexpr int kColourHighlight = 15;
-
-bool titleAtRest(const Framebuffer& frame) {
-    return rowTrimmed(frame, 15) == std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE";
-}
-
-bool promptShown(const Framebuffer& frame) {
-    return rowTrimmed(frame, 12) == std::string(19, ' ') + "ENTER THE PATH TO YOUR ZELK DIRECTORY";
-}
-
-// The menu's quit line, wherever the catalogue puts it.
-int quitLineRow(const Framebuffer& frame) {
-    for (int row = 1; row <= 30; ++row) {
-        if (rowTrimmed(frame, row) == "[Q] - QUIT ZELK VIEWER") return row;
-    }
-    return 0;
-}
 
 // The first page of an article as the printer must get it: 24 lines, each with CR LF.
 std::string firstPagePrinted(const fs::path& article) {
@@ -53,15 +35,6 @@ std::string firstPagePrinted(const fs::path& article) {
         printed += line + "\r\n";
     }
     return printed;
-}
-
-// Environment for the viewer: the private X server, no print service of the desktop.
-std::map<std::string, std::string> viewerEnvironment(const XServer& server) {
-    return {{"DISPLAY", server.display()},
-            {"WAYLAND_DISPLAY", ""},
-            {"SDL_VIDEODRIVER", ""},
-            {"LSAN_OPTIONS",
-             "suppressions=" + kSourceDir + "/tests/e2e/lsan.supp:print_suppressions=0"}};
 }
 
 class WindowTest : public ::testing::Test {

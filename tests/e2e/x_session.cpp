@@ -96,7 +96,7 @@ XServer::XServer() {
     std::getline(numbers, number);
     ::unlink(fifo.c_str());
     if (number.empty()) {
-        kill(pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
         return;
@@ -106,14 +106,23 @@ XServer::XServer() {
 
 XServer::~XServer() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+}
+
+void XServer::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::map<std::string, std::string>& env_changes,
-                           const std::string& working_dir) {
+                           const std::string& working_dir, StandardError standard_error) {
     stderr_path_ = temporaryPath("stderr");
+    int closed_pipe[2] = {-1, -1};
+    if (standard_error == StandardError::kClosedPipe && pipe(closed_pipe) != 0) return;
     std::vector<std::string> env_strings;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string item(*entry);
@@ -126,8 +135,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(working_dir.c_str()) != 0) _exit(126);
-        const int err = ::open(stderr_path_.c_str(), O_WRONLY | O_TRUNC);
-        dup2(err, 2);
+        if (closed_pipe[1] >= 0) {
+            ::close(closed_pipe[0]);
+            dup2(closed_pipe[1], 2);
+        } else {
+            const int err = ::open(stderr_path_.c_str(), O_WRONLY | O_TRUNC);
+            dup2(err, 2);
+        }
         const int null_fd = ::open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
@@ -139,6 +153,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
         envp.push_back(nullptr);
         execve(args[0], args.data(), envp.data());
         _exit(127);
+    }
+    // The reader goes at once: whatever the program writes on standard error finds no one.
+    for (const int end : closed_pipe) {
+        if (end >= 0) ::close(end);
     }
     pid_ = pid;
 }
@@ -202,6 +220,18 @@ void WindowDriver::requestClose() const {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(x);
+}
+
+void WindowDriver::killClient() const {
+    runCommand(display_, "xdotool windowkill " + window_);
+}
+
+void WindowDriver::destroy() const {
+    Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) return;
+    XDestroyWindow(x, std::stoul(window_));
+    XSync(x, False);
     XCloseDisplay(x);
 }
 

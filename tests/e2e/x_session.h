@@ -24,18 +24,24 @@ class XServer {
 
     bool started() const { return pid_ > 0; }
     const std::string& display() const { return display_; }
+    // Kills the server at once, as when it crashes under its clients.
+    void kill();
 
   private:
     pid_t pid_ = -1;
     std::string display_;
 };
 
-// A program started with its own environment and working folder; standard error goes to a file.
+// A program started with its own environment and working folder; standard error goes to a file,
+// or to a pipe whose reader has gone.
 class ChildProcess {
   public:
+    enum class StandardError { kFile, kClosedPipe };
+
     ChildProcess(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& env_changes,
-                 const std::string& working_dir);
+                 const std::string& working_dir,
+                 StandardError standard_error = StandardError::kFile);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -60,8 +66,13 @@ class WindowDriver {
     WindowDriver(const XServer& server, pid_t pid);
 
     bool found() const { return !window_.empty(); }
+    const std::string& window() const { return window_; }
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void requestClose() const;
+    // What another client can do to the window: kill the connection that made it (as xkill
+    // does), or destroy the window itself.
+    void killClient() const;
+    void destroy() const;
     // Key names as xdotool knows them: "Return", "Down", "q", "alt+Return".
     void key(const std::string& name) const;
     void type(const std::string& text) const;

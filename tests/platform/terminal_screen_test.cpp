@@ -21,6 +21,18 @@ TEST(TerminalScreen, ColoursAreSgrCodesOnATerminalAndAbsentOtherwise) {
     EXPECT_EQ(TerminalScreen::rendered("\n", 7, Colouring::kAnsi), "\n");
 }
 
+TEST(TerminalScreen, ALongTextGoesOutWholeWithTheColourEndingBeforeItsLineEnds) {
+    // Longer than the pieces the text is written in, with line ends inside and at its end.
+    std::string text;
+    for (int line = 0; line < 12; ++line)
+        text += std::string(79, static_cast<char>('a' + line)) + "\n";
+    text += "last\n\n";
+    const std::size_t coloured_end = text.size() - 2;
+    EXPECT_EQ(TerminalScreen::rendered(text, 7, Colouring::kAnsi),
+              "\x1b[37m" + text.substr(0, coloured_end) + "\x1b[0m\n\n");
+    EXPECT_EQ(TerminalScreen::rendered(text, 7, Colouring::kPlain), text);
+}
+
 TEST(TerminalScreen, BytesThatCouldControlTheTerminalAreReplaced) {
     for (const Colouring colouring : {Colouring::kPlain, Colouring::kAnsi}) {
         SCOPED_TRACE(colouring == Colouring::kAnsi ? "ansi" : "plain");

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/error_number.h"
 #include "core/fatal_error.h"
 #include "core/printer.h"
+#include "platform/memory/memory_platform.h"
+#include "platform/print/cups_library.h"
 #include "support/private_cupsd.h"
+#include "support/trickling_print_service.h"
 
 namespace zelk {
 namespace {
@@ -55,15 +61,39 @@ TEST(CupsPrinterPortStatus, DestinationAttributesMapToTheStatusBits) {
     }
 }
 
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// What printPages returns when the print ended because the person asked the program to end.
+constexpr int kEnded = -1;
+
+TEST(CupsLibraryLoad, OnlyTheLoadersMessagesForWantOfMemoryCountAsAShortage) {
+    // Messages of the system's loader for a limited address space and failed allocations, and
+    // for failures that are no shortage of memory.
+    const std::pair<const char*, bool> cases[] = {
+        {"libgnutls.so.30: failed to map segment from shared object", true},
+        {"libcups.so.2: cannot map zero-fill pages: Cannot allocate memory", true},
+        {"libcups.so.2: cannot allocate memory in static TLS block", false},
+        {"out of memory", true},
+        {"libcups.so.2: cannot open shared object file: No such file or directory", false},
+        {"libcups.so.2: undefined symbol: httpGetFd", false},
+        {nullptr, false},
+    };
+    for (const auto& [message, for_memory] : cases) {
+        SCOPED_TRACE(message ? message : "no message");
+        EXPECT_EQ(loadFailedForMemory(message), for_memory);
+    }
+}
+
 // The error number that printing these pages raised, 0 when none. libcups reads CUPS_SERVER
 // once per thread, so a fresh thread sees the service the test set up.
 // `before_finish` runs after each page's lines, before the page is handed over.
 int printPages(
-    const std::vector<std::vector<std::string>>& pages,
+    const std::vector<std::vector<std::string>>& pages, HostWait& wait,
     const std::function<void()>& before_finish = [] {}) {
     int error_number = 0;
     std::thread([&] {
-        CupsPrinterPort port;
+        CupsPrinterPort port(wait);
         Printer printer(port);
         try {
             for (const std::vector<std::string>& page : pages) {
@@ -73,10 +103,75 @@ int printPages(
             }
         } catch (const FatalError& e) {
             error_number = e.errorNumber();
+        } catch (const EndRequest&) {
+            error_number = kEnded;
         }
     }).join();
     return error_number;
 }
+
+int printPages(
+    const std::vector<std::vector<std::string>>& pages,
+    const std::function<void()>& before_finish = [] {}) {
+    MemoryPlatform display;
+    return printPages(pages, display, before_finish);
+}
+
+// Sets an environment variable, or removes it (nullptr), for as long as it lives.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_value_ = old != nullptr;
+        if (old) saved_ = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (had_value_) {
+            setenv(name_.c_str(), saved_.c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    std::string name_;
+    std::string saved_;
+    bool had_value_ = false;
+};
+
+// A print service of the test's own for this process's print clients, with the host's choice
+// of destination out of the way.
+class CupsPrinterPortSlowService : public ::testing::Test {
+  protected:
+    void point(const testing::TricklingPrintService& service) {
+        ASSERT_TRUE(service.listening());
+        server_.emplace("CUPS_SERVER", service.server().c_str());
+    }
+
+  private:
+    ScopedVariable printer_{"PRINTER", nullptr};
+    ScopedVariable destination_{"LPDEST", nullptr};
+    std::optional<ScopedVariable> server_;
+};
+
+// Asks for the end when the display has been served this many times.
+class EndingWait : public HostWait {
+  public:
+    explicit EndingWait(int serves_before_end) : serves_left_(serves_before_end) {}
+    void serveWhileWaiting() override {
+        if (--serves_left_ <= 0) throw EndRequest();
+    }
+
+  private:
+    int serves_left_;
+};
 
 class CupsPrinterPortService : public ::testing::Test {
   protected:
@@ -192,6 +287,37 @@ TEST_F(CupsPrinterPortService, HungServiceIsError24) {
     SCOPED_TRACE("hung while the page is handed over");
     EXPECT_EQ(printPages({{"page"}}, [this] { cupsd_.freeze(); }), error::kDeviceTimeout);
     cupsd_.thaw();
+}
+
+TEST_F(CupsPrinterPortSlowService, AServiceThatTricklesItsAnswerIsError24WithinThePageBound) {
+    // A byte every 2 s keeps each single wait short of any time-out; a byte every 20 ms never
+    // even leaves libcups waiting for a whole wait slice.
+    for (const std::chrono::milliseconds pace : {2000ms, 20ms}) {
+        SCOPED_TRACE(::testing::Message() << "a byte every " << pace.count() << " ms");
+        testing::TricklingPrintService service(pace);
+        point(service);
+        MemoryPlatform display;
+
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(printPages({{"page"}}, display), error::kDeviceTimeout);
+        const Clock::duration took = Clock::now() - start;
+
+        EXPECT_GE(service.connections(), 1);
+        EXPECT_LT(took, CupsPrinterPort::kPageLimit + 2s);
+        if (pace > 1s) {
+            EXPECT_GT(display.servedWhileWaiting(), 5) << "the display is served while it waits";
+        }
+    }
+}
+
+TEST_F(CupsPrinterPortSlowService, AnEndAskedForWhileTheServiceTricklesEndsThePrintAtOnce) {
+    testing::TricklingPrintService service(2000ms);
+    point(service);
+    EndingWait ending(3);
+
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(printPages({{"page"}}, ending), kEnded);
+    EXPECT_LT(Clock::now() - start, 2s);
 }
 
 TEST(CupsPrinterPortNoService, NoPrintServiceIsError24) {

@@ -57,6 +57,11 @@ void MemoryPlatform::writeStartScreen(std::string_view text, int colour) {
     start_screen_colour_ = colour;
 }
 
+void MemoryPlatform::serveWhileWaiting() {
+    ++served_while_waiting_;
+    if (end_requested_) throw EndRequest();
+}
+
 // Only keys already in the queue: a person types the next keys of the script once the program
 // waits for them, not while it polls through a flush.
 KeyPress MemoryPlatform::takeKey() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/framebuffer.h"
+#include "core/host_wait.h"
 #include "core/key_press.h"
 #include "core/platform.h"
 
@@ -24,7 +25,7 @@ class ScriptExhausted : public std::runtime_error {
 
 // A platform for tests: keys come from a script, time from a virtual clock that a delay
 // advances at no cost, and every shown frame can be inspected.
-class MemoryPlatform : public Platform {
+class MemoryPlatform : public Platform, public HostWait {
   public:
     // Typed once the program waits for a key, the way a person types.
     void type(KeyPress key);
@@ -55,6 +56,8 @@ class MemoryPlatform : public Platform {
     int startScreenColour() const { return start_screen_colour_; }
     std::uint64_t ticks() const { return tick_; }
     std::size_t keysLeft() const;
+    // How often a host service served the display while it kept the program waiting.
+    int servedWhileWaiting() const { return served_while_waiting_; }
 
     void recordStartState() override { recorded_ = true; }
     bool openDisplay() override;
@@ -65,6 +68,7 @@ class MemoryPlatform : public Platform {
     KeyPress waitForKey() override;
     std::uint64_t clockTicks() override { return tick_; }
     void waitForTickAfter(std::uint64_t tick) override;
+    void serveWhileWaiting() override;
 
   private:
     struct TimedKey {
@@ -77,6 +81,7 @@ class MemoryPlatform : public Platform {
     std::deque<std::vector<KeyPress>> typed_;  // bursts waiting for the program to wait
     std::deque<TimedKey> timed_;
     std::uint64_t tick_ = 0;
+    int served_while_waiting_ = 0;
     bool end_requested_ = false;
     bool end_when_script_done_ = false;
     bool display_fails_ = false;

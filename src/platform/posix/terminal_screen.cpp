@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 
 #include "core/colour.h"
 
@@ -27,36 +28,63 @@ TerminalScreen::Colouring TerminalScreen::colouringFor(std::FILE* stream) {
     return isatty(fileno(stream)) == 1 ? Colouring::kAnsi : Colouring::kPlain;
 }
 
-std::string TerminalScreen::rendered(std::string_view text, int colour, Colouring colouring) {
-    std::string safe;
-    safe.reserve(text.size());
-    bool has_visible = false;
-    for (const char byte : text) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (byte == kLineEnd) {
-            safe += kLineEnd;
-        } else if (code < kFirstPrintable || code >= kFirstUnsafe) {
-            safe += kReplacement;
-            has_visible = true;
-        } else {
-            safe += byte;
-            has_visible = true;
+namespace {
+
+char safeByte(char byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (byte == kLineEnd) return byte;
+    return code < kFirstPrintable || code >= kFirstUnsafe ? kReplacement : byte;
+}
+
+// Hands the rendered text to the sink in pieces, without the heap: the error stop may be
+// reporting that memory ran out.
+template <typename Sink>
+void render(std::string_view text, int colour, TerminalScreen::Colouring colouring, Sink&& sink) {
+    // The colour ends before the closing line ends, so the next line starts in the default.
+    const std::size_t last_visible = text.find_last_not_of(kLineEnd);
+    const bool coloured =
+        colouring == TerminalScreen::Colouring::kAnsi && last_visible != std::string_view::npos;
+    const std::size_t coloured_end = coloured ? last_visible + 1 : 0;
+    if (coloured) {
+        const int index = colour & colour::kMask;
+        const int base = index >= kPaletteBright ? kAnsiBrightForeground : kAnsiForeground;
+        const int ansi =
+            base + kAnsiColourOfPalette[static_cast<std::size_t>(index % kPaletteBright)];
+        std::array<char, 16> start{};
+        const int length = std::snprintf(start.data(), start.size(), "\x1b[%dm", ansi);
+        sink(std::string_view(start.data(), static_cast<std::size_t>(length)));
+    }
+    std::array<char, 256> chunk{};
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (coloured && i == coloured_end) {
+            sink(std::string_view(chunk.data(), used));
+            used = 0;
+            sink(kAnsiReset);
+        }
+        chunk[used++] = safeByte(text[i]);
+        if (used == chunk.size()) {
+            sink(std::string_view(chunk.data(), used));
+            used = 0;
         }
     }
-    if (colouring == Colouring::kPlain || !has_visible) return safe;
-    const int index = colour & colour::kMask;
-    const int base = index >= kPaletteBright ? kAnsiBrightForeground : kAnsiForeground;
-    const int ansi = base + kAnsiColourOfPalette[static_cast<std::size_t>(index % kPaletteBright)];
-    // The colour ends before the closing line ends, so the next line starts in the default.
-    const std::size_t coloured_end = safe.find_last_not_of(kLineEnd) + 1;
-    return "\x1b[" + std::to_string(ansi) + "m" + safe.substr(0, coloured_end) +
-           std::string(kAnsiReset) + safe.substr(coloured_end);
+    sink(std::string_view(chunk.data(), used));
+    if (coloured && coloured_end == text.size()) sink(kAnsiReset);
+}
+
+}  // namespace
+
+std::string TerminalScreen::rendered(std::string_view text, int colour, Colouring colouring) {
+    std::string out;
+    render(text, colour, colouring, [&out](std::string_view piece) { out += piece; });
+    return out;
 }
 
 void TerminalScreen::write(std::string_view text, int colour) {
     if (text.empty() || stream_ == nullptr) return;
-    const std::string out = rendered(text, colour, colouring_);
-    std::fwrite(out.data(), 1, out.size(), stream_);
+    render(text, colour, colouring_, [this](std::string_view piece) {
+        if (!piece.empty()) std::fwrite(piece.data(), 1, piece.size(), stream_);
+    });
     std::fflush(stream_);
     line_open_ = text.back() != kLineEnd;
 }

@@ -22,6 +22,7 @@ namespace zelk {
     X(httpClose) \
     X(httpConnect2) \
     X(httpError) \
+    X(httpGetFd) \
     X(httpSetTimeout) \
     X(ippAddString) \
     X(ippDelete) \
@@ -38,7 +39,12 @@ struct CupsLibrary {
 };
 
 // The loaded library, or nullptr when this host has none: printing then times out, as on a PC
-// with no printer attached.
+// with no printer attached. Throws std::bad_alloc when the library is there but memory ran out
+// while it was loaded.
 const CupsLibrary* cupsLibrary();
+
+// Whether the loader's message for a failed load says that memory ran out (an address space
+// too small to map the library, or no heap left for the loader's own records).
+bool loadFailedForMemory(const char* loader_message);
 
 }  // namespace zelk

@@ -2,18 +2,21 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
 
 #include "platform/print/cups_library.h"
+#include "platform/print/request_bound.h"
 
 namespace zelk {
 
 namespace {
 
+using Clock = RequestBound::Clock;
+
 constexpr char kJobTitle[] = "ZELK Viewer page";
-constexpr int kMillisecondsPerSecond = 1000;
 constexpr int kBlockingConnection = 1;
 
 // A state reason comes with its severity appended; the fault is the same at every severity.
@@ -25,6 +28,11 @@ using IppMessage = std::unique_ptr<ipp_t, decltype(&::ippDelete)>;
 const CupsLibrary& cups() {
     return *cupsLibrary();
 }
+
+struct FreeDestination {
+    void operator()(cups_dest_t* dest) const { cups().cupsFreeDests(1, dest); }
+};
+using Destination = std::unique_ptr<cups_dest_t, FreeDestination>;
 
 struct ReasonStatus {
     std::string_view keyword;
@@ -73,13 +81,19 @@ std::uint8_t failureStatus(http_t* http) {
 struct CupsPrinterPort::Session {
     http_t* http = nullptr;
     std::string destination;
+    Clock::time_point page_deadline = Clock::now() + kPageLimit;
 
     ~Session() {
         if (http) cups().httpClose(http);
     }
+
+    // The next request's time: its own limit, within what is left of the page's.
+    Clock::time_point requestDeadline() const {
+        return std::min(Clock::now() + kRequestLimit, page_deadline);
+    }
 };
 
-CupsPrinterPort::CupsPrinterPort() = default;
+CupsPrinterPort::CupsPrinterPort(HostWait& wait) : wait_(wait) {}
 CupsPrinterPort::~CupsPrinterPort() = default;
 
 std::uint8_t CupsPrinterPort::destinationStatus(std::string_view state, std::string_view accepting,
@@ -107,21 +121,28 @@ std::uint8_t CupsPrinterPort::sendByte(std::uint8_t byte) {
 std::uint8_t CupsPrinterPort::startPage() {
     if (cupsLibrary() == nullptr) return printer_status::kTimeOut;
     auto session = std::make_unique<Session>();
-    session->http = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC,
-                                        cups().cupsEncryption(), kBlockingConnection,
-                                        kTimeOutSeconds * kMillisecondsPerSecond, nullptr);
+    {
+        RequestBound connecting(nullptr, session->requestDeadline(), wait_);
+        session->http = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr,
+                                            AF_UNSPEC, cups().cupsEncryption(), kBlockingConnection,
+                                            connecting.remainingMs(), connecting.cancelFlag());
+        connecting.finish();
+    }
     if (!session->http) return printer_status::kTimeOut;
-    cups().httpSetTimeout(session->http, kTimeOutSeconds, nullptr, nullptr);
 
     // With no name this is the user's default: PRINTER, LPDEST and lpoptions first, then the
     // service's own default.
-    cups_dest_t* dest = cups().cupsGetNamedDest(session->http, nullptr, nullptr);
+    Destination dest;
+    {
+        RequestBound query(session->http, session->requestDeadline(), wait_);
+        dest.reset(cups().cupsGetNamedDest(session->http, nullptr, nullptr));
+        query.finish();
+    }
     if (!dest) return printer_status::kTimeOut;
     session->destination = dest->name;
     const std::uint8_t status = destinationStatus(optionValue(*dest, "printer-state"),
                                                   optionValue(*dest, "printer-is-accepting-jobs"),
                                                   optionValue(*dest, "printer-state-reasons"));
-    cups().cupsFreeDests(1, dest);
     if (status != printer_status::kReady) return status;
 
     session_ = std::move(session);
@@ -154,16 +175,18 @@ std::uint8_t CupsPrinterPort::finishJob() {
 
     // The length is that of the whole body: the request, then the page.
     const std::size_t length = cups().ippLength(request.get()) + page.size();
-    if (cups().cupsSendRequest(http, request.get(), resource.c_str(), length) !=
-            HTTP_STATUS_CONTINUE ||
-        cups().cupsWriteRequestData(http, page.data(), page.size()) != HTTP_STATUS_CONTINUE) {
-        return failureStatus(http);
-    }
+    RequestBound job(http, session->requestDeadline(), wait_);
+    const bool handed_over =
+        cups().cupsSendRequest(http, request.get(), resource.c_str(), length) ==
+            HTTP_STATUS_CONTINUE &&
+        cups().cupsWriteRequestData(http, page.data(), page.size()) == HTTP_STATUS_CONTINUE;
+    if (!handed_over) return job.finish() ? printer_status::kTimeOut : failureStatus(http);
     // A service that stops answering leaves no response, and libcups then still reports
     // success as its last error: judge by the response.
     const IppMessage response(cups().cupsGetResponse(http, resource.c_str()), cups().ippDelete);
+    const bool timed_out = job.finish();
     if (!response || cups().ippGetStatusCode(response.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
-        return failureStatus(http);
+        return timed_out ? printer_status::kTimeOut : failureStatus(http);
     }
     return printer_status::kReady;
 }

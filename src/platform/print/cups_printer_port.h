@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/host_wait.h"
 #include "core/printer_port.h"
 
 namespace zelk {
@@ -17,13 +19,21 @@ namespace zelk {
 // fault cuts short would come out half printed; so the port collects the bytes of a page and
 // hands them over as one job when the page is finished. The destination is asked for its
 // state at the first byte of a page, so nothing is collected for a printer that is not ready.
+//
+// While the service keeps it waiting, the port has the display served through the HostWait it
+// was given; an end the person asks for meanwhile ends the wait at once and goes on as
+// EndRequest, with the job left as the service has it (a page whose bytes were not all handed
+// over is dropped by the service when the connection closes).
 class CupsPrinterPort : public PrinterPort {
   public:
-    // Connecting, and every request, give up after this long: an unreachable or hung print
-    // service is a time-out, never a hang.
-    static constexpr int kTimeOutSeconds = 3;
+    // Each request (connecting, asking for the destination's state, handing over the page and
+    // reading the answer) fails after this long, however slowly the service answers, even one
+    // byte at a time: an unreachable, hung or trickling service is a time-out, never a hang.
+    static constexpr std::chrono::milliseconds kRequestLimit{3000};
+    // All the requests of one page together, from connecting to the job's answer.
+    static constexpr std::chrono::milliseconds kPageLimit{8000};
 
-    CupsPrinterPort();
+    explicit CupsPrinterPort(HostWait& wait);
     ~CupsPrinterPort() override;
     CupsPrinterPort(const CupsPrinterPort&) = delete;
     CupsPrinterPort& operator=(const CupsPrinterPort&) = delete;
@@ -41,6 +51,7 @@ class CupsPrinterPort : public PrinterPort {
 
     std::uint8_t startPage();
 
+    HostWait& wait_;
     std::unique_ptr<Session> session_;  // open from the first byte of a page to its end
     std::string page_;
 };

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/colour.h"
@@ -17,10 +20,10 @@
 #include "core/key_mapping.h"
 #include "core/tick_clock.h"
 #include "platform/window/frame_scaler.h"
+#include "platform/window/x_display.h"
 
 // Last: they bring in Xlib, whose X.h defines KeyPress as an event number.
 #include <SDL_syswm.h>
-#include <X11/Xproto.h>
 #undef KeyPress
 
 namespace zelk {
@@ -29,6 +32,12 @@ namespace {
 constexpr const char* kWindowTitle = "ZELK Viewer";
 constexpr const char* kX11Driver = "x11";
 constexpr const char* kWaylandDriver = "wayland";
+// SDL's own message when one of its allocations failed.
+constexpr std::string_view kSdlOutOfMemory = "Out of memory";
+// About what opening the display adds to the viewer's address space: SDL's video libraries,
+// Xlib's and the window surface (measured: 6 MB before the display opens, 30 MB after).
+constexpr std::size_t kDisplayMemoryBytes = std::size_t{16} << 20;
+constexpr std::size_t kClosingMemoryBytes = std::size_t{64} << 10;
 // The share of the desktop that the window may take at most when it opens.
 constexpr int kDesktopShareNumerator = 9;
 constexpr int kDesktopShareDenominator = 10;
@@ -69,16 +78,6 @@ void restoreSignalHandlers() {
     }
 }
 
-XErrorHandler g_previous_x_error_handler = nullptr;
-
-// SDL wakes its event loop with an event sent to our window over a second connection; one sent
-// as the window goes away comes back as BadWindow, and Xlib's own handler would end the program
-// with status 1 after it had already made its normal end. Every other error goes on as before.
-extern "C" int ignoreWakeUpsForGoneWindows(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-    return g_previous_x_error_handler != nullptr ? g_previous_x_error_handler(display, error) : 0;
-}
-
 std::uint32_t mapRgb(const SDL_PixelFormat* format, std::uint32_t rgb) {
     return SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                       static_cast<Uint8>(rgb));
@@ -106,6 +105,24 @@ void fillAround(SDL_Surface* target, const SDL_Rect& picture) {
     for (const SDL_Rect& band : bands) {
         if (band.w > 0 && band.h > 0) SDL_FillRect(target, &band, black);
     }
+}
+
+// Whether memory for closing the display can still be had: Xlib's allocations on the way are
+// small, and this is well above them.
+bool memoryLeftForClosing() {
+    void* volatile probe = std::malloc(kClosingMemoryBytes);
+    const bool left = probe != nullptr;
+    std::free(probe);
+    return left;
+}
+
+// Whether the memory a display needs can still be had (the address space may be limited); the
+// probe is stored through a volatile pointer, so it is really made.
+bool memoryForADisplayLeft() {
+    void* volatile probe = std::malloc(kDisplayMemoryBytes);
+    const bool left = probe != nullptr;
+    std::free(probe);
+    return left;
 }
 
 // The window's keys with a PC meaning beyond their text, by their place on the keyboard.
@@ -221,7 +238,9 @@ bool SdlPlatform::openDisplay() {
     if (runtime_dir != nullptr && *runtime_dir != '\0')
         drivers += std::string(",") + kWaylandDriver;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    x_display::installHandlers();
+    errno = 0;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return failedToOpen();
     sdl_started_ = true;
 
     SDL_Rect usable{};
@@ -233,27 +252,30 @@ bool SdlPlatform::openDisplay() {
     window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                Framebuffer::kWidthPx * scale, Framebuffer::kHeightPx * scale,
                                SDL_WINDOW_RESIZABLE);
-    if (window_ == nullptr) {
-        closeDisplay();
-        return false;
-    }
+    if (window_ == nullptr) return failedToOpen();
     SDL_SetWindowMinimumSize(window_, Framebuffer::kWidthPx, Framebuffer::kHeightPx);
 
-    if (SDL_GetWindowSurface(window_) == nullptr) {
-        closeDisplay();
-        return false;
-    }
+    if (SDL_GetWindowSurface(window_) == nullptr) return failedToOpen();
     SDL_StartTextInput();
     SDL_SysWMinfo window_system;
     SDL_VERSION(&window_system.version);
     if (SDL_GetWindowWMInfo(window_, &window_system) == SDL_TRUE &&
         window_system.subsystem == SDL_SYSWM_X11) {
         display_fd_ = ConnectionNumber(window_system.info.x11.display);
-        if (g_previous_x_error_handler == nullptr) {
-            g_previous_x_error_handler = XSetErrorHandler(ignoreWakeUpsForGoneWindows);
-        }
+        x_display::watch(window_system.info.x11.display, window_system.info.x11.window);
     }
     return true;
+}
+
+// A display that failed to open only because memory ran out is that shortage, error 14, not a
+// missing display: SDL says so, or the system does, or memory for a display is not to be had.
+bool SdlPlatform::failedToOpen() {
+    const bool out_of_memory = errno == ENOMEM ||
+                               std::string_view(SDL_GetError()) == kSdlOutOfMemory ||
+                               !memoryForADisplayLeft();
+    closeDisplay();
+    if (out_of_memory) throw std::bad_alloc();
+    return false;
 }
 
 void SdlPlatform::showFrame(const Framebuffer& frame, const FrameRegion&) {
@@ -265,7 +287,7 @@ void SdlPlatform::showFrame(const Framebuffer& frame, const FrameRegion&) {
 
 // Draws the last frame into the window at the largest whole-number scale, centred on black.
 void SdlPlatform::present() {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr || x_display::loss() != x_display::Loss::kNone) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
     const int scale = scaleToFit(target->w, target->h);
@@ -377,6 +399,12 @@ void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
     }
 }
 
+void SdlPlatform::serveWhileWaiting() {
+    throwIfEndRequested();
+    pumpEvents();
+    throwIfEndRequested();
+}
+
 void SdlPlatform::pumpEvents() {
     if (!sdl_started_) return;
     last_pump_ = Clock::now();
@@ -426,7 +454,14 @@ void SdlPlatform::queueKey(KeyPress key) {
     if (keys_.size() < kKeyQueueCapacity) keys_.push_back(key);
 }
 
+// Through the window manager, without waiting for it; with none (a bare X server) nothing
+// changes. SDL's own switch waits up to a tenth of a second for a window manager, and without one
+// it leaves its idea of the window's size and place apart from the window's.
 void SdlPlatform::toggleFullScreen() {
+    if (x_display::watching()) {
+        x_display::toggleFullScreenThroughWindowManager();
+        return;
+    }
     const bool full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                              SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -434,19 +469,38 @@ void SdlPlatform::toggleFullScreen() {
 }
 
 void SdlPlatform::throwIfEndRequested() const {
+    // Losing the display ends the session as closing the window does, and memory that Xlib
+    // could not get is the shortage it is.
+    switch (x_display::loss()) {
+        case x_display::Loss::kNone:
+            break;
+        case x_display::Loss::kOutOfMemory:
+            throw std::bad_alloc();
+        case x_display::Loss::kConnectionBroken:
+        case x_display::Loss::kWindowDestroyed:
+            throw EndRequest();
+    }
     if (quit_requested_ || g_end_signal != 0) throw EndRequest();
 }
 
+// A connection that broke is left alone: the window went with it, and closing it would only call
+// into a connection that cannot answer. Closing also calls into Xlib, which aborts when its own
+// allocations fail: with memory gone the window is left to the system, which closes it with the
+// connection when the process ends.
 void SdlPlatform::closeDisplay() {
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+    const bool memory_left = memoryLeftForClosing();
+    if (memory_left) x_display::probe();
+    const x_display::Loss loss = x_display::loss();
+    const bool connection_usable = memory_left && (loss == x_display::Loss::kNone ||
+                                                   loss == x_display::Loss::kWindowDestroyed);
+    if (connection_usable) {
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (sdl_started_) SDL_Quit();
     }
+    window_ = nullptr;
+    sdl_started_ = false;
     display_fd_ = -1;
-    if (sdl_started_) {
-        SDL_Quit();
-        sdl_started_ = false;
-    }
+    x_display::forget();
     keys_.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string_view>
 
+#include "core/host_wait.h"
 #include "core/platform.h"
 #include "platform/posix/terminal_screen.h"
 
@@ -18,8 +19,9 @@ namespace zelk {
 // The host's graphics display: an SDL2 window showing the 640 by 480 screen at a whole-number
 // scale, the keyboard as PC key codes, a tick clock on the steady clock, and the terminal the
 // viewer was started from as the start screen. Closing the window, SIGINT, SIGTERM and SIGHUP
-// end the program the normal way (EndRequest).
-class SdlPlatform : public Platform {
+// end the program the normal way (EndRequest), and so does losing the display: the X server
+// gone, the connection killed by another client, the window destroyed by another client.
+class SdlPlatform : public Platform, public HostWait {
   public:
     SdlPlatform();
     ~SdlPlatform() override;
@@ -38,6 +40,8 @@ class SdlPlatform : public Platform {
     std::uint64_t clockTicks() override;
     void waitForTickAfter(std::uint64_t tick) override;
 
+    void serveWhileWaiting() override;
+
   private:
     using Clock = std::chrono::steady_clock;
 
@@ -50,6 +54,7 @@ class SdlPlatform : public Platform {
     void toggleFullScreen();
     void throwIfEndRequested() const;
     void closeDisplay();
+    bool failedToOpen();
 
     SDL_Window* window_ = nullptr;
     // The last frame shown; the window is redrawn from it when it is resized or uncovered.

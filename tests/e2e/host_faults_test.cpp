@@ -1,0 +1,242 @@
+// The ways out that the host forces on the real viewer: a print service that trickles its
+// answer, the display taken away, memory running out, standard error a pipe nobody reads; and
+// full screen asked for on an X server without a window manager.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "support/screen_reader.h"
+#include "support/trickling_print_service.h"
+#include "viewer_screens.h"
+#include "x_session.h"
+
+namespace zelk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kMagazine = "examples/magazine/";
+// Sanity limits against a hang, not speed goals.
+constexpr auto kEndLimit = 5s;
+
+bool repairShown(const Framebuffer& frame) {
+    return screenText(frame).find("THIS DIRECTORY DOES NOT CONTAIN ALL FILES") != std::string::npos;
+}
+
+bool articleShown(const Framebuffer& frame) {
+    return !titleAtRest(frame) && !promptShown(frame) && quitLineRow(frame) == 0 &&
+           !screenText(frame).empty();
+}
+
+// The screens on which the viewer waits for a key.
+enum class Screen { kTitle, kPrompt, kRepair, kMenu, kArticle };
+
+struct ScreenCase {
+    const char* name;
+    Screen screen;
+};
+
+constexpr ScreenCase kWaitingScreens[] = {
+    {"title", Screen::kTitle},          {"directory prompt", Screen::kPrompt},
+    {"repair screen", Screen::kRepair}, {"contents menu", Screen::kMenu},
+    {"article", Screen::kArticle},
+};
+
+// Takes the viewer, started in the source folder, from its title to the screen.
+::testing::AssertionResult reach(WindowDriver& window, Screen screen) {
+    if (!window.waitFor(titleAtRest)) return ::testing::AssertionFailure() << "no title";
+    if (screen == Screen::kTitle) return ::testing::AssertionSuccess();
+    window.key("Return");
+    if (!window.waitFor(promptShown)) return ::testing::AssertionFailure() << "no prompt";
+    if (screen == Screen::kPrompt) return ::testing::AssertionSuccess();
+    if (screen == Screen::kRepair) {
+        window.type("nowhere/");
+        window.key("Return");
+        return window.waitFor(repairShown) ? ::testing::AssertionSuccess()
+                                           : ::testing::AssertionFailure() << "no repair screen";
+    }
+    window.type(kMagazine);
+    window.key("Return");
+    if (!window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; })) {
+        return ::testing::AssertionFailure() << "no menu";
+    }
+    if (screen == Screen::kMenu) return ::testing::AssertionSuccess();
+    window.key("Return");
+    return window.waitFor(articleShown) ? ::testing::AssertionSuccess()
+                                        : ::testing::AssertionFailure() << "no article";
+}
+
+TEST(HostFaults, LosingTheXServerOnAnyWaitingScreenIsTheNormalEnd) {
+    for (const ScreenCase& c : kWaitingScreens) {
+        SCOPED_TRACE(c.name);
+        XServer server;
+        if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+        ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir);
+        WindowDriver window(server, viewer.pid());
+        ASSERT_TRUE(window.found());
+        ASSERT_TRUE(reach(window, c.screen)) << screenText(window.lastScreen());
+
+        server.kill();
+        const auto status = viewer.waitForExit(kEndLimit);
+        ASSERT_TRUE(status.has_value()) << "the viewer goes on without its display";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(viewer.standardError(), "");
+    }
+}
+
+TEST(HostFaults, AnotherClientKillingTheConnectionOrDestroyingTheWindowIsTheNormalEnd) {
+    const std::pair<const char*, void (WindowDriver::*)() const> ways[] = {
+        {"connection killed", &WindowDriver::killClient},
+        {"window destroyed", &WindowDriver::destroy},
+    };
+    for (const auto& [name, take_away] : ways) {
+        SCOPED_TRACE(name);
+        XServer server;
+        if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+        ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir);
+        WindowDriver window(server, viewer.pid());
+        ASSERT_TRUE(window.found());
+        ASSERT_TRUE(reach(window, Screen::kMenu)) << screenText(window.lastScreen());
+
+        (window.*take_away)();
+        const auto status = viewer.waitForExit(kEndLimit);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(viewer.standardError(), "");
+    }
+}
+
+// What the print does, and when the viewer ends, when the print service trickles its answer.
+struct PrintCase {
+    const char* name;
+    std::function<void(ChildProcess&, WindowDriver&)> during_print;
+    int exit_status;
+    std::chrono::milliseconds limit;
+};
+
+TEST(HostFaults, APrintOnATricklingServiceTimesOutOrEndsAtOnceWhenAskedTo) {
+    const PrintCase cases[] = {
+        // A state query that never completes: its request limit, 3 s.
+        {"left to run", [](ChildProcess&, WindowDriver&) {}, 24, 3s + kEndLimit},
+        {"SIGTERM", [](ChildProcess& viewer, WindowDriver&) { viewer.signal(SIGTERM); }, 0, 1s},
+        {"window closed", [](ChildProcess&, WindowDriver& window) { window.requestClose(); }, 0,
+         1s},
+    };
+    for (const PrintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XServer server;
+        if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+        TricklingPrintService service(2000ms);
+        ASSERT_TRUE(service.listening());
+        auto environment = viewerEnvironment(server);
+        environment["CUPS_SERVER"] = service.server();
+        environment["PRINTER"] = "";
+        environment["LPDEST"] = "";
+        ChildProcess viewer({kViewer}, environment, kSourceDir);
+        WindowDriver window(server, viewer.pid());
+        ASSERT_TRUE(window.found());
+        ASSERT_TRUE(reach(window, Screen::kArticle)) << screenText(window.lastScreen());
+
+        window.key("p");
+        // Well inside the print: the state query waits on the service.
+        const Clock::time_point asked = Clock::now() + 1500ms;
+        while (service.connections() == 0 && Clock::now() < asked)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_GE(service.connections(), 1);
+        std::this_thread::sleep_until(asked);
+        const Clock::time_point start = Clock::now();
+        c.during_print(viewer, window);
+
+        const auto status = viewer.waitForExit(c.limit + kEndLimit);
+        const auto took = Clock::now() - start;
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, c.exit_status);
+        EXPECT_LT(took, c.limit);
+        if (c.exit_status == 0) {
+            EXPECT_EQ(viewer.standardError(), "");
+        } else {
+            EXPECT_EQ(viewer.standardError().rfind("\nError 24 at pgm-ctr: ", 0), 0u)
+                << viewer.standardError();
+        }
+    }
+}
+
+TEST(HostFaults, MemoryRunningOutForGoodIsError14WithItsOneReportLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocation shim cannot be preloaded before the address sanitizer";
+#endif
+    XServer server;
+    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+    // Every allocation fails from the moment the article is opened: the reading fails, and so
+    // does everything the error stop might want.
+    const fs::path folder = fs::temp_directory_path() / ("zelk-oom-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "VIEW.DAT", std::ios::binary) << "1\r\nOOM.TXT    Memory runs out\r\n";
+    std::ofstream(folder / "OOM.TXT", std::ios::binary) << "Never shown.\r\n";
+    auto environment = viewerEnvironment(server);
+    environment["LD_PRELOAD"] = ZELK_FAILING_ALLOCATIONS;
+    environment["ZELK_FAIL_ALLOCATIONS_AFTER_OPENING"] = "OOM.TXT";
+    ChildProcess viewer({kViewer}, environment, folder.string());
+    WindowDriver window(server, viewer.pid());
+    ASSERT_TRUE(window.found());
+    ASSERT_TRUE(window.waitFor(titleAtRest));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor(promptShown));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) == 2; }));
+    window.key("Return");
+
+    const auto status = viewer.waitForExit(kEndLimit);
+    fs::remove_all(folder);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 14);
+    EXPECT_EQ(viewer.standardError(), "\nError 14\n");
+}
+
+TEST(HostFaults, AStandardErrorNobodyReadsKeepsTheExitStatus) {
+    // No display: the error stop comes at once, and its report meets a pipe whose reader has gone.
+    ChildProcess viewer({kViewer}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, kSourceDir,
+                        ChildProcess::StandardError::kClosedPipe);
+    EXPECT_EQ(viewer.waitForExit(kEndLimit), 5);
+}
+
+TEST(HostFaults, FullScreenWithoutAWindowManagerLeavesThePictureAsItWas) {
+    XServer server;
+    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+    ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir);
+    WindowDriver window(server, viewer.pid());
+    ASSERT_TRUE(window.found());
+    ASSERT_TRUE(reach(window, Screen::kPrompt));
+    const Framebuffer before = window.lastScreen();
+    const int scale = window.scale();
+
+    for (int toggles = 1; toggles <= 2; ++toggles) {
+        SCOPED_TRACE(::testing::Message() << toggles << " toggles");
+        window.key("alt+Return");
+        // A key typed and erased after the toggle: once it is gone again, the toggle has been
+        // handled, and the picture must be what it was.
+        window.key("x");
+        ASSERT_TRUE(window.waitFor([](const Framebuffer& f) {
+            return rowText(f, 14).rfind("? x", 0) == 0;
+        })) << screenText(window.lastScreen());
+        window.key("BackSpace");
+        ASSERT_TRUE(window.waitFor([&before](const Framebuffer& f) { return f == before; }))
+            << screenText(window.lastScreen());
+        EXPECT_EQ(window.scale(), scale);
+    }
+    viewer.signal(SIGTERM);
+    EXPECT_EQ(viewer.waitForExit(kEndLimit), 0);
+}
+
+}  // namespace
+}  // namespace zelk::testing
