@@ -41,6 +41,9 @@ class MemoryPlatform : public Platform {
     // Once the script is done, the next wait for a key ends the program the way closing the
     // window does, instead of failing the test.
     void endWhenScriptDone() { end_when_script_done_ = true; }
+    // Asks for the end at this call, counting from 1, of a key poll, a wait for a key or a
+    // tick wait: a person closing the window at that very moment.
+    void endAtCall(std::uint64_t call) { end_at_call_ = call; }
     void failDisplay() { display_fails_ = true; }
     void keepFrames() { keep_frames_ = true; }
 
@@ -55,6 +58,9 @@ class MemoryPlatform : public Platform {
     int startScreenColour() const { return start_screen_colour_; }
     std::uint64_t ticks() const { return tick_; }
     std::size_t keysLeft() const;
+    // Key polls, waits for a key and tick waits so far.
+    std::uint64_t calls() const { return calls_; }
+    bool endRequested() const { return end_requested_; }
 
     void recordStartState() override { recorded_ = true; }
     bool openDisplay() override;
@@ -72,11 +78,15 @@ class MemoryPlatform : public Platform {
         KeyPress key;
     };
     void releaseTimedKeys();
+    void countCall();
+    KeyPress takeQueuedKey();
 
     std::deque<KeyPress> queue_;               // keys the program can take now
     std::deque<std::vector<KeyPress>> typed_;  // bursts waiting for the program to wait
     std::deque<TimedKey> timed_;
     std::uint64_t tick_ = 0;
+    std::uint64_t calls_ = 0;
+    std::uint64_t end_at_call_ = 0;  // never
     bool end_requested_ = false;
     bool end_when_script_done_ = false;
     bool display_fails_ = false;
