@@ -4,20 +4,23 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/console.h"
 #include "core/error_number.h"
-#include "core/fatal_error.h"
 #include "core/location.h"
 #include "core/number_rule.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
+#include "support/expect_fatal.h"
 #include "support/screen_reader.h"
 
 namespace zelk {
 namespace {
+
+using testing::expectFatal;
 
 TEST(CatalogueNumberValue, ReadsTheNumberAtTheStartOfTheLine) {
     const float kInfinity = std::numeric_limits<float>::infinity();
@@ -98,16 +101,6 @@ class CatalogueLoad : public ::testing::Test {
 
     void load() { Catalogue(console_, files_).load(state_); }
 
-    // The error number and location the load stopped with; 0, 0 when it finished.
-    std::pair<int, int> loadFailure() {
-        try {
-            load();
-        } catch (const FatalError& failure) {
-            return {failure.errorNumber(), failure.location()};
-        }
-        return {0, 0};
-    }
-
     MemoryPlatform platform_;
     Console console_{platform_};
     MemoryFileSystem files_;
@@ -164,13 +157,17 @@ TEST_F(CatalogueLoad, CountsThatAreNoWholeNumber) {
 }
 
 TEST_F(CatalogueLoad, StopsAtAMissingLineOrATooLargeCatalogue) {
+    struct Failure {
+        int error_number;
+        int location;
+    };
     struct Case {
         std::string name;
         std::string bytes;
-        std::pair<int, int> failure;
+        std::optional<Failure> failure;
     };
-    const std::pair<int, int> past_end{error::kInputPastEnd, location::kTextFilePastEnd};
-    const std::pair<int, int> too_many{error::kSubscriptOutOfRange, location::kCatalogueEntryIndex};
+    const Failure past_end{error::kInputPastEnd, location::kTextFilePastEnd};
+    const Failure too_many{error::kSubscriptOutOfRange, location::kCatalogueEntryIndex};
     const std::vector<Case> cases = {
         {"5 with 3 lines", catalogueText("5", 3), past_end},
         {"101 with 101 lines", catalogueText("101", 101), too_many},
@@ -186,12 +183,16 @@ TEST_F(CatalogueLoad, StopsAtAMissingLineOrATooLargeCatalogue) {
          "3\r\nA\r\nB\r\n\x1A"
          "C\r\n",
          past_end},
-        {"100 with 100 lines", catalogueText("100", 100), {0, 0}},
+        {"100 with 100 lines", catalogueText("100", 100), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeCatalogue(c.bytes);
-        EXPECT_EQ(loadFailure(), c.failure);
+        if (c.failure) {
+            expectFatal([&] { load(); }, c.failure->error_number, c.failure->location);
+        } else {
+            load();
+        }
         EXPECT_EQ(files_.openFiles(), 0);
     }
 }
@@ -217,7 +218,7 @@ TEST_F(CatalogueLoad, OpensTheCatalogueInTheMagazineDirectory) {
 
     files_.addFile("ELSEWHERE/ONE", "not the catalogue");
     state_.magazine_directory = "ELSEWHERE\\";
-    EXPECT_EQ(loadFailure(), std::make_pair(error::kFileNotFound, location::kTextFileOpenFailed));
+    expectFatal([&] { load(); }, error::kFileNotFound, location::kTextFileOpenFailed);
     EXPECT_EQ(files_.openFiles(), 0);
 }
 

@@ -254,6 +254,7 @@ TEST(ContentsMenu, OnlyTheFourKeysDoAnything) {
         KeyPress::character(scan::kUp),    // "H"
         KeyPress::character(key::kEscape),
         KeyPress::character(key::kTab),
+        KeyPress::character(key::kCtrlC),  // an ordinary key, no way out
         KeyPress::character('x'),
         KeyPress::character(key::kSmallQ),
     };

@@ -210,6 +210,38 @@ TEST_F(ConsoleTest, ShortTextThatWouldNotFitStartsOnTheNextRow) {
     }
 }
 
+// On the bottom row the line end that the fit rule makes is a scroll: what the row held moves
+// up, and the text starts the new bottom row.
+TEST_F(ConsoleTest, ShortTextThatWouldNotFitTheBottomRowScrollsFirst) {
+    const struct {
+        int column;
+        int length;
+        std::string row29;
+        std::string row30;
+        int column_after;
+        bool pending_after;
+    } cases[] = {
+        // Ends in column 80: no scroll, and the wrap waits.
+        {75, 6, "", "BOTTOM" + std::string(68, ' ') + letters(6), 1, true},
+        {75, 7, "BOTTOM", letters(7), 8, false},
+        {2, 80, "BOTTOM", letters(80), 1, true},
+        // Longer than a row: written where it stands, scrolling once it reaches the edge.
+        {75, 81, "BOTTOM" + std::string(68, ' ') + letters(6), letters(81).substr(6), 76, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "column " << c.column << " length " << c.length);
+        console_.clear();
+        console_.moveTo(30, 1);
+        console_.write("BOTTOM");
+        console_.moveTo(30, c.column);
+        console_.write(letters(c.length));
+        EXPECT_EQ(rowTrimmed(frame(), 28), "");
+        EXPECT_EQ(rowTrimmed(frame(), 29), c.row29);
+        EXPECT_EQ(rowTrimmed(frame(), 30), c.row30);
+        expectCursor(30, c.column_after, c.pending_after);
+    }
+}
+
 TEST_F(ConsoleTest, LineEndOnTheBottomRowMovesEveryPixelUpSixteen) {
     paintNoise();
     const Framebuffer before = frame();

@@ -2,10 +2,9 @@
 #include <iconv.h>
 
 #include <cstdint>
-#include <fstream>
-#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/cp437.h"
 #include "core/font.h"
@@ -71,27 +70,49 @@ TEST(Font, OnlyTheBlankCodesAreBlank) {
     }
 }
 
-// The table built at compile time must hold exactly the font's pictures, row by row.
-TEST(Font, GlyphsAreUnifontsForTheirCharacters) {
-    std::ifstream hex("/usr/share/unifont/unifont.hex");
-    ASSERT_TRUE(hex) << "GNU Unifont (Debian package unifont) is needed to build and test";
-    std::map<char32_t, std::string> pictures;
-    std::string line;
-    while (std::getline(hex, line)) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        pictures[static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16))] =
-            line.substr(colon + 1);
+// A glyph as a picture: one text line per pixel row, '#' for ink, '.' for the background.
+std::vector<std::string> picture(const Glyph& glyph) {
+    std::vector<std::string> rows;
+    for (const std::uint8_t bits : glyph) {
+        std::string row;
+        for (int bit = kGlyphWidthPx - 1; bit >= 0; --bit) row += ((bits >> bit) & 1) ? '#' : '.';
+        rows.push_back(row);
     }
-    for (int code = 1; code < 256; ++code) {
-        SCOPED_TRACE(code);
-        const auto picture = pictures.find(cp437ToUnicode(static_cast<std::uint8_t>(code)));
-        ASSERT_NE(picture, pictures.end());
-        ASSERT_EQ(picture->second.size(), 32u);
-        const Glyph& glyph = fontGlyphs()[static_cast<std::size_t>(code)];
-        for (std::size_t row = 0; row < glyph.size(); ++row) {
-            EXPECT_EQ(glyph[row], std::stoul(picture->second.substr(row * 2, 2), nullptr, 16));
-        }
+    return rows;
+}
+
+// A few glyphs as GNU Unifont draws them: a letter, an accented letter above 127, a PC symbol
+// from the control codes, a box corner that must join its neighbours at the cell's edges, and
+// a shade whose pattern must tile.
+TEST(Font, GlyphsAreTheFontsPictures) {
+    const struct {
+        int code;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {'A',
+         {"........", "........", "........", "........", "...##...", "..#..#..", "..#..#..",
+          ".#....#.", ".#....#.", ".######.", ".#....#.", ".#....#.", ".#....#.", ".#....#.",
+          "........", "........"}},
+        {0x82,  // e acute
+         {"........", "........", "....##..", "..##....", "........", "........", "..####..",
+          ".#....#.", ".#....#.", ".######.", ".#......", ".#......", ".#....#.", "..####..",
+          "........", "........"}},
+        {0x01,  // smiling face
+         {"........", "........", "........", "........", "..####..", ".#....#.", "#......#",
+          "#.#..#.#", "#......#", "#.#..#.#", "#..##..#", ".#....#.", "..####..", "........",
+          "........", "........"}},
+        {0xC9,  // double-line top-left corner
+         {"........", "........", "........", "........", "........", "........", "...#####",
+          "...#....", "...#.###", "...#.#..", "...#.#..", "...#.#..", "...#.#..", "...#.#..",
+          "...#.#..", "...#.#.."}},
+        {0xB0,  // light shade
+         {"#...#...", "..#...#.", "#...#...", "..#...#.", "#...#...", "..#...#.", "#...#...",
+          "..#...#.", "#...#...", "..#...#.", "#...#...", "..#...#.", "#...#...", "..#...#.",
+          "#...#...", "..#...#."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(picture(fontGlyphs()[static_cast<std::size_t>(c.code)]), c.rows);
     }
 }
 

@@ -164,11 +164,13 @@ TEST(ScreenBlockStoredForm, LaysOutPlaneRowsMostSignificantBitLeftmost) {
 }
 
 TEST(ScreenBlockStoredForm, RoundTripsEveryShape) {
-    std::mt19937 random(1234);
+    std::mt19937 seeds(1234);
     for (int trial = 0; trial < 200; ++trial) {
+        const auto seed = static_cast<std::uint32_t>(seeds());
+        std::mt19937 random(seed);
         const int width_px = 1 + static_cast<int>(random() % 40);
         const int height_px = 1 + static_cast<int>(random() % 6);
-        SCOPED_TRACE(::testing::Message() << width_px << "x" << height_px);
+        SCOPED_TRACE(::testing::Message() << width_px << "x" << height_px << ", seed " << seed);
         const ScreenBlock block =
             noiseBlock(width_px, height_px, static_cast<std::uint32_t>(random()));
         const std::size_t size = block.storedSizeBytes();
@@ -176,6 +178,7 @@ TEST(ScreenBlockStoredForm, RoundTripsEveryShape) {
         std::vector<std::int16_t> words((size + 1) / 2, 0);
         block.store(words);
         EXPECT_TRUE(samePixels(ScreenBlock::load(words), block));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "stopped at the first failing shape";
     }
 }
 

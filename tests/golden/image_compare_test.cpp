@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,7 +14,9 @@
 
 #include "core/colour.h"
 #include "core/framebuffer.h"
+#include "support/file_bytes.h"
 #include "support/png_image.h"
+#include "support/temp_folder.h"
 
 namespace zelk {
 namespace {
@@ -29,16 +30,10 @@ constexpr int kPngPaletteColourType = 3;
 // A temporary folder per test, removed afterwards.
 class PictureFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zelk-pictures-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     testing::GoldenFolders folders() const { return {folder_ / "reference", folder_ / "actual"}; }
 
-    fs::path folder_;
+    testing::TempFolder temp_{"pictures"};
+    fs::path folder_ = temp_.path();
 };
 
 // Every colour, in a pattern that no row or column repeats.
@@ -48,11 +43,6 @@ std::unique_ptr<Framebuffer> speckledFrame() {
     for (auto& pixel : frame->pixels())
         pixel = static_cast<std::uint8_t>(random() % colour::kCount);
     return frame;
-}
-
-std::vector<std::uint8_t> fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // An RGB picture, as a paint program would save a screen shot.
@@ -80,7 +70,7 @@ TEST_F(PictureFolder, PictureKeepsEveryColourIndexAndIsPalettised) {
     ASSERT_TRUE(read.frame) << read.error;
     EXPECT_TRUE(*read.frame == *frame);
 
-    const auto bytes = fileBytes(path);
+    const std::string bytes = testing::fileBytes(path);
     ASSERT_GT(bytes.size(), static_cast<std::size_t>(kPngColourTypeOffset));
     EXPECT_EQ(bytes[kPngColourTypeOffset], kPngPaletteColourType);
     EXPECT_EQ(bytes[kPngBitDepthOffset], 4);  // 16 colours need no more
@@ -91,7 +81,7 @@ TEST_F(PictureFolder, SamePictureGivesTheSameBytes) {
     const auto frame = speckledFrame();
     ASSERT_EQ(testing::writePng(*frame, folder_ / "one.png"), "");
     ASSERT_EQ(testing::writePng(*frame, folder_ / "two.png"), "");
-    EXPECT_EQ(fileBytes(folder_ / "one.png"), fileBytes(folder_ / "two.png"));
+    EXPECT_EQ(testing::fileBytes(folder_ / "one.png"), testing::fileBytes(folder_ / "two.png"));
 }
 
 TEST_F(PictureFolder, RgbPictureIsReadBackAsIndices) {

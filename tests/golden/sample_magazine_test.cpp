@@ -5,28 +5,23 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "contents/catalogue.h"
 #include "core/key_press.h"
 #include "core/magazine_files.h"
 #include "core/number_rule.h"
 #include "core/viewer_state.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/memory/memory_printer_port.h"
-#include "platform/posix/posix_file_system.h"
-#include "viewer/viewer.h"
+#include "support/file_bytes.h"
+#include "support/scripted_run.h"
 
 namespace zelk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fileBytes;
 
 constexpr char kCtrlZ = '\x1A';
 constexpr std::string_view kLineEnd = "\r\n";
@@ -36,11 +31,6 @@ constexpr std::size_t kScreenWidth = 80;
 
 fs::path magazineFolder() {
     return fs::path(ZELK_SOURCE_DIR) / "examples" / "magazine";
-}
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The text before the first Ctrl-Z, cut at CR LF; empty when it does not end with CR LF.
@@ -158,30 +148,23 @@ TEST(SampleMagazine, ArtIsStoredAsCodePage437Bytes) {
 // Every article, opened from the host's folder through the same name resolution the program
 // uses (entries such as "EDITOR.TXT " with their padding), paged to its end, back to the menu.
 TEST(SampleMagazine, EveryArticleOpensAndPagesToItsEndOnTheHost) {
-    auto platform = std::make_unique<MemoryPlatform>();
-    PosixFileSystem files;
-    MemoryPrinterPort printer_port;
-
-    const auto enter = KeyPress::character(key::kEnter);
-    platform->type(enter);
-    platform->typeText(magazineFolder().string() + "/");
-    platform->type(enter);
+    testing::ScriptedRun run(testing::Files::kOnTheHost);
+    run.toTheMenu(magazineFolder().string() + "/");
     const auto entries = catalogueEntries();
     ASSERT_FALSE(entries.empty());
     for (const auto& entry : entries) {
         const auto lines = dosLines(fileBytes(magazineFolder() / articleName(entry)));
         // One Enter opens the article, one turns each full page, one leaves the last page.
         const std::size_t enters = 1 + lines.size() / kPageLines + 1;
-        for (std::size_t i = 0; i < enters; ++i) platform->type(enter);
-        platform->type(KeyPress::extended(scan::kDown));
+        for (std::size_t i = 0; i < enters; ++i) run.enter();
+        run.down();
     }
-    platform->type(KeyPress::character(key::kSmallQ));
+    run.key(KeyPress::character(key::kSmallQ));
 
-    Viewer viewer(*platform, files, printer_port);
-    EXPECT_EQ(viewer.run(), 0) << platform->startScreenText();
-    EXPECT_EQ(platform->keysLeft(), 0u);
-    EXPECT_EQ(viewer.state().selection, 1.0f) << "Down from the last entry comes back to the first";
-    EXPECT_EQ(files.openFiles(), 0);
+    EXPECT_EQ(run.run(), 0) << run.report();
+    EXPECT_EQ(run.platform().keysLeft(), 0u);
+    EXPECT_EQ(run.state().selection, 1.0f) << "Down from the last entry comes back to the first";
+    EXPECT_EQ(run.openFiles(), 0);
 }
 
 }  // namespace

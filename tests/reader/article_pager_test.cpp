@@ -10,19 +10,21 @@
 
 #include "core/console.h"
 #include "core/error_number.h"
-#include "core/fatal_error.h"
 #include "core/key_press.h"
+#include "core/location.h"
 #include "core/printer.h"
 #include "core/printer_port.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"
+#include "support/expect_fatal.h"
 #include "support/screen_reader.h"
 
 namespace zelk {
 namespace {
 
+using testing::expectFatal;
 using testing::rowColours;
 using testing::rowText;
 using testing::rowTrimmed;
@@ -250,25 +252,16 @@ TEST(ArticlePager, FailuresStopWithTheirNumberAndCloseTheFile) {
         PagerRig rig(numberedLines(1, 25, kLineEnd));
         rig.port.faultAfter(10, fault.status);
         rig.type({kCapitalP});
-        try {
-            rig.run();
-            ADD_FAILURE() << "the fault did not stop the pager";
-        } catch (const FatalError& failure) {
-            EXPECT_EQ(failure.errorNumber(), fault.error_number);
-        }
+        expectFatal([&] { rig.run(); }, fault.error_number, location::kPrinterCharacter);
         EXPECT_EQ(rig.port.allBytes(), "Line 1\r\nLi") << "the bytes before the fault";
         EXPECT_EQ(rig.files.openFiles(), 0);
     }
 
+    // The third block starts inside line 30, on the second page.
     PagerRig rig(numberedLines(1, 40, kLineEnd));
     rig.files.failReadAfter(kArticleName, 2 * TextFile::kBlockBytes, error::kDiskMediaError);
     rig.type({kEnter});
-    try {
-        rig.run();
-        ADD_FAILURE() << "the read fault did not stop the pager";
-    } catch (const FatalError& failure) {
-        EXPECT_EQ(failure.errorNumber(), error::kDiskMediaError);
-    }
+    expectFatal([&] { rig.run(); }, error::kDiskMediaError, location::kTextFileReadFailed);
     EXPECT_EQ(rig.files.openFiles(), 0);
 }
 
@@ -277,23 +270,20 @@ TEST(ArticlePager, AnArticleThatCannotBeOpenedStopsBeforeAnythingIsDrawn) {
         const char* directory;
         const char* entry;
         int error_number;
+        int location;
     } cases[] = {
-        {kDirectory, "GONE.TXT   Missing", error::kFileNotFound},
-        {kDirectory, "", error::kAccessDenied},  // the directory alone names a folder
-        {"", "", error::kBadFileName},
-        {kDirectory, "*.TXT      Wildcard", error::kBadFileName},
+        {kDirectory, "GONE.TXT   Missing", error::kFileNotFound, location::kTextFileOpenFailed},
+        // The directory alone names a folder.
+        {kDirectory, "", error::kAccessDenied, location::kTextFileOpenFailed},
+        {"", "", error::kBadFileName, location::kTextFileBadName},
+        {kDirectory, "*.TXT      Wildcard", error::kBadFileName, location::kTextFileBadName},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         PagerRig rig("Line 1\r\n");
         rig.state.magazine_directory = c.directory;
         rig.state.entries[1] = c.entry;
-        try {
-            rig.run();
-            ADD_FAILURE() << "the pager ran without its file";
-        } catch (const FatalError& failure) {
-            EXPECT_EQ(failure.errorNumber(), c.error_number);
-        }
+        expectFatal([&] { rig.run(); }, c.error_number, c.location);
         EXPECT_EQ(screenText(rig.console.framebuffer()), "Contents\n");
         EXPECT_EQ(rig.console.row(), 2);
         EXPECT_EQ(rig.files.openFiles(), 0);
@@ -322,12 +312,7 @@ TEST(ArticlePager, AnEntryNamesItsFileByItsFirstElevenCharacters) {
         rig.files.addFile(std::string("MAG/") + c.file, "the article\r\n");
         rig.type({kEnter});
         if (c.error_number != 0) {
-            try {
-                rig.run();
-                ADD_FAILURE() << "the pager ran without its file";
-            } catch (const FatalError& failure) {
-                EXPECT_EQ(failure.errorNumber(), c.error_number);
-            }
+            expectFatal([&] { rig.run(); }, c.error_number, location::kTextFileOpenFailed);
             continue;
         }
         rig.run();
@@ -434,14 +419,17 @@ TEST(ArticlePager, ALineTooLongForTheScreenIsShownAScreenfulPerPage) {
 // Random articles of short, long and overlong lines: every page shows, from row 1 on, exactly
 // the rows it prints, and the pages together show every character of the article once.
 TEST(ArticlePager, EveryPageShowsWhatItPrintsAndNothingScrollsAway) {
-    std::mt19937 random(1234);
-    std::uniform_int_distribution<int> line_total(0, 60);
-    std::uniform_int_distribution<int> kind(0, 19);
-    std::uniform_int_distribution<std::size_t> short_length(0, 100);
-    std::uniform_int_distribution<std::size_t> long_length(100, 500);
-    std::uniform_int_distribution<std::size_t> overlong_length(2000, 5000);
+    std::mt19937 seeds(1234);
     for (int article_number = 0; article_number < 20; ++article_number) {
-        SCOPED_TRACE("article " + std::to_string(article_number));
+        const auto seed = static_cast<std::uint32_t>(seeds());
+        SCOPED_TRACE("article " + std::to_string(article_number) + ", seed " +
+                     std::to_string(seed));
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> line_total(0, 60);
+        std::uniform_int_distribution<int> kind(0, 19);
+        std::uniform_int_distribution<std::size_t> short_length(0, 100);
+        std::uniform_int_distribution<std::size_t> long_length(100, 500);
+        std::uniform_int_distribution<std::size_t> overlong_length(2000, 5000);
         std::string article;
         std::string all_text;
         const int lines = line_total(random);
@@ -476,6 +464,7 @@ TEST(ArticlePager, EveryPageShowsWhatItPrintsAndNothingScrollsAway) {
         }
         EXPECT_EQ(all_shown, all_text);
         EXPECT_EQ(rig.files.openFiles(), 0);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "stopped at the first failing article";
     }
 }
 

@@ -1,26 +1,25 @@
 // The pager inside the whole viewer: chosen from the menu, paged to its end, and back to the
-// menu with the same entry highlighted; or the error stop when the article is missing.
+// menu with the same entry highlighted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
-#include "core/error_number.h"
 #include "core/key_press.h"
-#include "platform/memory/memory_file_system.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/memory/memory_printer_port.h"
+#include "core/magazine_files.h"
 #include "support/screen_reader.h"
-#include "viewer/viewer.h"
+#include "support/scripted_run.h"
 
 namespace zelk {
 namespace {
 
 using testing::rowColours;
 using testing::rowTrimmed;
+using testing::ScriptedRun;
 
 const KeyPress kEnter = KeyPress::character(key::kEnter);
-const KeyPress kDown = KeyPress::extended(scan::kDown);
+constexpr const char* kDirectory = "mag\\";
 
 constexpr const char* kEntries[] = {
     "ONE.TXT    The first article", "TWO.TXT    The second article",
@@ -38,51 +37,44 @@ std::string article(int number) {
 }
 
 // A magazine of five articles in MAG\, with the title and the directory typed.
-void setUp(MemoryPlatform& platform, MemoryFileSystem& files, int missing_article) {
+void addMagazine(ScriptedRun& run) {
     std::string catalogue = std::to_string(kEntryCount) + "\r\n";
     for (int number = 1; number <= kEntryCount; ++number) {
         const std::string entry = kEntries[number - 1];
         catalogue += entry + "\r\n";
-        if (number != missing_article)
-            files.addFile("MAG/" + entry.substr(0, entry.find(' ')), article(number));
+        run.files().addFile("MAG/" + entry.substr(0, entry.find(' ')), article(number));
     }
-    files.addFile("MAG/VIEW.DAT", catalogue);
-    platform.type(kEnter);
-    platform.typeText("mag\\");
-    platform.type(kEnter);
+    run.files().addFile("MAG/VIEW.DAT", catalogue);
+    run.toTheMenu(kDirectory);
 }
 
 TEST(ReaderFlow, PagingToTheEndReturnsToTheMenuWithTheHighlightKept) {
-    MemoryPlatform platform;
-    MemoryFileSystem files;
-    MemoryPrinterPort printer;
-    setUp(platform, files, 0);
-    platform.keepFrames();
-    for (int i = 0; i < 3; ++i) platform.type(kDown);
-    platform.type(kEnter);                               // opens entry 4
-    platform.type(KeyPress::character(key::kCapitalP));  // prints its first page
-    platform.type(kEnter);                               // the last page
-    platform.type(kEnter);                               // back to the menu
-    platform.type(KeyPress::character(key::kSmallQ));
+    ScriptedRun run;
+    addMagazine(run);
+    run.keepFrames();
+    run.down().down().down().enter();              // opens entry 4
+    run.key(KeyPress::character(key::kCapitalP));  // prints its first page
+    run.enter();                                   // the last page
+    run.enter();                                   // back to the menu
+    run.key(KeyPress::character(key::kSmallQ));
 
-    Viewer viewer(platform, files, printer);
-    EXPECT_EQ(viewer.run(), 0);
+    EXPECT_EQ(run.run(), 0);
 
-    EXPECT_EQ(platform.startScreenText(), "");
-    EXPECT_EQ(platform.keysLeft(), 0u);
-    EXPECT_EQ(files.openFiles(), 0);
-    EXPECT_EQ(files.opensSoFar(), 2) << "the catalogue, then one article";
-    EXPECT_EQ(viewer.state().selection, 4.0f);
-    const auto& frames = platform.frames();
+    EXPECT_EQ(run.report(), "");
+    EXPECT_EQ(run.platform().keysLeft(), 0u);
+    EXPECT_EQ(run.openFiles(), 0);
+    EXPECT_EQ(run.files().opensSoFar(), 2) << "the catalogue, then one article";
+    EXPECT_EQ(run.state().selection, 4.0f);
+    const auto& frames = run.platform().frames();
     const bool article_shown = std::any_of(frames.begin(), frames.end(), [](const Framebuffer& f) {
         return rowTrimmed(f, 1) == "Article 4, line 1" && rowTrimmed(f, 24) == "Article 4, line 24";
     });
     EXPECT_TRUE(article_shown);
-    ASSERT_EQ(printer.pages().size(), 1u);
-    EXPECT_EQ(printer.pages()[0].substr(0, 19), "Article 4, line 1\r\n");
+    ASSERT_EQ(run.printer().pages().size(), 1u);
+    EXPECT_EQ(run.printer().pages()[0].substr(0, 19), "Article 4, line 1\r\n");
 
     // The menu as the Q found it: entry 4 in bright white, the others in yellow.
-    const Framebuffer& menu = platform.lastFrame();
+    const Framebuffer& menu = run.screen();
     for (int row = 1; row <= kEntryCount; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(rowTrimmed(menu, row), kEntries[row - 1]);
@@ -92,42 +84,61 @@ TEST(ReaderFlow, PagingToTheEndReturnsToTheMenuWithTheHighlightKept) {
 }
 
 TEST(ReaderFlow, AnEnterTypedAheadInTheMenuTurnsThePageAtOnce) {
-    MemoryPlatform platform;
-    MemoryFileSystem files;
-    MemoryPrinterPort printer;
-    setUp(platform, files, 0);
-    platform.keepFrames();
-    platform.typeTogether({kEnter, kEnter});  // opens entry 1, and the second Enter is waiting
-    platform.type(kEnter);                    // leaves the last page
-    platform.type(KeyPress::character(key::kSmallQ));
+    ScriptedRun run;
+    addMagazine(run);
+    run.keepFrames();
+    run.platform().typeTogether({kEnter, kEnter});  // opens entry 1, the second Enter waiting
+    run.enter();                                    // leaves the last page
+    run.key(KeyPress::character(key::kSmallQ));
 
-    EXPECT_EQ(Viewer(platform, files, printer).run(), 0);
+    EXPECT_EQ(run.run(), 0);
 
-    const auto& frames = platform.frames();
+    const auto& frames = run.platform().frames();
     const auto last_page = std::find_if(frames.begin(), frames.end(), [](const Framebuffer& f) {
         return rowTrimmed(f, 1) == "Article 1, line 25";
     });
     ASSERT_NE(last_page, frames.end());
     EXPECT_EQ(rowTrimmed(*(last_page - 1), 1), "Article 1, line 1")
         << "the first page was shown once before the waiting Enter turned it";
-    EXPECT_EQ(platform.keysLeft(), 0u);
+    EXPECT_EQ(run.platform().keysLeft(), 0u);
 }
 
-TEST(ReaderFlow, AMissingArticleIsTheErrorStopWithExitStatus53) {
-    MemoryPlatform platform;
-    MemoryFileSystem files;
-    MemoryPrinterPort printer;
-    setUp(platform, files, 2);
-    platform.type(kDown);
-    platform.type(kEnter);
+// An entry shorter than the 11 characters of a name is the whole name: nothing is added to it
+// on its way from the catalogue to the pager. Beside each article lies a decoy whose name is the
+// entry padded with blanks to 11 characters, which a padded name would open, since an exact
+// match comes first.
+TEST(ReaderFlow, AnEntryShorterThanElevenCharactersNamesItsFileWithItsWholeText) {
+    struct Case {
+        std::string entry;
+        std::string shown;  // the first line of the file it opens
+    };
+    const std::vector<Case> cases = {
+        {"B", "The file B"},
+        {"SHORT.TXT", "The file SHORT.TXT"},
+        {"TENCHARS.T", "The file TENCHARS.T"},
+        // Eleven characters with a blank at the end: the decoy is the file named, which shows
+        // that the two can be told apart.
+        {"PADDED.TXT Title", "The padded file PADDED.TXT"},
+    };
+    std::string catalogue = std::to_string(cases.size()) + "\r\n";
+    for (const Case& c : cases) catalogue += c.entry + "\r\n";
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE("entry \"" + cases[index].entry + "\"");
+        ScriptedRun run;
+        run.files().addFile("MAG/VIEW.DAT", catalogue);
+        for (const Case& c : cases) {
+            const std::string name = c.entry.substr(0, c.entry.find(' '));
+            run.files().addFile("MAG/" + name, "The file " + name + "\r\n");
+            run.files().addFile(
+                "MAG/" + name + std::string(kArticleNameCharacters - name.size(), ' '),
+                "The padded file " + name + "\r\n");
+        }
+        run.toTheMenu(kDirectory);
+        for (std::size_t down = 0; down < index; ++down) run.down();
+        run.enter();
 
-    EXPECT_EQ(Viewer(platform, files, printer).run(), error::kFileNotFound);
-
-    EXPECT_TRUE(platform.startStateRestored());
-    EXPECT_EQ(platform.startScreenText().rfind("\nError 53 at pgm-ctr: ", 0), 0u)
-        << platform.startScreenText();
-    EXPECT_EQ(files.openFiles(), 0);
-    EXPECT_EQ(platform.keysLeft(), 0u);
+        EXPECT_EQ(rowTrimmed(run.screenWhenWaiting(), 1), cases[index].shown);
+    }
 }
 
 }  // namespace

@@ -8,11 +8,8 @@
 
 #include "core/font.h"
 #include "core/key_press.h"
-#include "platform/memory/memory_file_system.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/memory/memory_printer_port.h"
 #include "support/screen_reader.h"
-#include "viewer/viewer.h"
+#include "support/scripted_run.h"
 
 namespace zelk {
 namespace {
@@ -37,25 +34,20 @@ TEST(BinaryArticle, EveryCodeIsShownAsItsGlyph) {
     // What follows the Ctrl-Z is no longer text and never reaches the screen.
     article += std::string(1, static_cast<char>(kCtrlZ)) + "AFTER THE END\r\n";
 
-    MemoryFileSystem files;
-    files.addFile(std::string(kDirectory) + "VIEW.DAT", "1\r\nBINARY.BIN Everything\r\n");
-    files.addFile(std::string(kDirectory) + "BINARY.BIN", article);
-    MemoryPrinterPort printer;
-    MemoryPlatform platform;
-    const KeyPress enter = KeyPress::character(key::kEnter);
-    platform.type(enter);
-    platform.typeText(kDirectory);
-    platform.type(enter);
-    platform.type(enter);                              // open the article
-    platform.type(KeyPress::character(key::kSmallP));  // and print its only page
-    platform.type(enter);
-    platform.type(KeyPress::character(key::kSmallQ));
+    testing::ScriptedRun run;
+    run.files().addFile(std::string(kDirectory) + "VIEW.DAT", "1\r\nBINARY.BIN Everything\r\n");
+    run.files().addFile(std::string(kDirectory) + "BINARY.BIN", article);
+    run.toTheMenu(kDirectory);
+    run.enter();                                 // open the article
+    run.key(KeyPress::character(key::kSmallP));  // and print its only page
+    run.enter();
+    run.key(KeyPress::character(key::kSmallQ));
 
     // Keep the page as it was shown: the menu comes back after it.
-    platform.keepFrames();
-    ASSERT_EQ(Viewer(platform, files, printer).run(), 0) << platform.startScreenText();
+    run.keepFrames();
+    ASSERT_EQ(run.run(), 0) << run.report();
     const Framebuffer* page = nullptr;
-    for (const Framebuffer& frame : platform.frames()) {
+    for (const Framebuffer& frame : run.platform().frames()) {
         if (testing::rowText(frame, 1)[1] == '\x01') page = &frame;
     }
     ASSERT_NE(page, nullptr) << "no frame shows the article";
@@ -73,8 +65,9 @@ TEST(BinaryArticle, EveryCodeIsShownAsItsGlyph) {
     EXPECT_EQ(testing::rowTrimmed(*page, static_cast<int>(lines) + 1), "");
 
     // The printer gets the same bytes, each line ended with CR LF, nothing after the Ctrl-Z.
-    ASSERT_EQ(printer.pages().size(), 1u);
-    EXPECT_EQ(printer.pages().front(), article.substr(0, article.find(static_cast<char>(kCtrlZ))));
+    ASSERT_EQ(run.printer().pages().size(), 1u);
+    EXPECT_EQ(run.printer().pages().front(),
+              article.substr(0, article.find(static_cast<char>(kCtrlZ))));
 }
 
 }  // namespace

@@ -13,24 +13,25 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "core/error_number.h"
 #include "core/key_press.h"
 #include "platform/memory/memory_platform.h"
-#include "platform/memory/memory_printer_port.h"
-#include "platform/posix/posix_file_system.h"
+#include "support/file_bytes.h"
 #include "support/screen_reader.h"
+#include "support/scripted_run.h"
 #include "support/temp_folder.h"
-#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Files;
+using testing::ScriptedRun;
 using testing::TempFolder;
 
 // Far beyond any run here: a viewer still busy then is stuck on a file.
@@ -41,19 +42,13 @@ const KeyPress kEnter = KeyPress::character(key::kEnter);
 
 // Runs the viewer on a thread of its own and gives up the whole test program when it does not
 // come back: a test that hangs would hold the suite up without saying why.
-int runOrGiveUp(Viewer& viewer) {
-    auto finished = std::async(std::launch::async, [&viewer] { return viewer.run(); });
+int runOrGiveUp(ScriptedRun& run) {
+    auto finished = std::async(std::launch::async, [&run] { return run.run(); });
     if (finished.wait_for(kStuckAfter) != std::future_status::ready) {
         std::fprintf(stderr, "the viewer is stuck on a file\n");
         std::abort();
     }
     return finished.get();
-}
-
-void typeIntoTheMenu(MemoryPlatform& platform, const std::string& directory) {
-    platform.type(kEnter);
-    platform.typeText(directory);
-    platform.type(kEnter);
 }
 
 TEST(HostFiles, APipeOrADeviceIsNeverWaitedFor) {
@@ -98,18 +93,15 @@ TEST(HostFiles, APipeOrADeviceIsNeverWaitedFor) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         c.arrange(folder);
-        MemoryPlatform platform;
-        typeIntoTheMenu(platform, folder.path() + "/");
-        platform.type(kEnter);  // open the article, or leave the repair screen
-        PosixFileSystem files;
-        MemoryPrinterPort printer;
-        Viewer viewer(platform, files, printer);
+        ScriptedRun run(Files::kOnTheHost);
+        run.toTheMenu(folder.path() + "/");
+        run.enter();  // open the article, or leave the repair screen
 
-        EXPECT_EQ(runOrGiveUp(viewer), c.exit_status) << platform.startScreenText();
-        EXPECT_EQ(platform.keysLeft(), 0u);
-        EXPECT_EQ(files.openFiles(), 0);
-        EXPECT_TRUE(platform.startStateRestored());
-        const bool menu_shown = viewer.state().entry_count == 1.0f;
+        EXPECT_EQ(runOrGiveUp(run), c.exit_status) << run.report();
+        EXPECT_EQ(run.platform().keysLeft(), 0u);
+        EXPECT_EQ(run.openFiles(), 0);
+        EXPECT_TRUE(run.platform().startStateRestored());
+        const bool menu_shown = run.state().entry_count == 1.0f;
         EXPECT_EQ(menu_shown, c.catalogue_found);
     }
 }
@@ -132,24 +124,20 @@ TEST(HostFiles, AnArticleBeingWrittenIsReadAsItStands) {
         }
     });
 
-    MemoryPlatform platform;
-    platform.endWhenScriptDone();  // the window is closed once the last key is typed
-    typeIntoTheMenu(platform, folder.path() + "/");
+    ScriptedRun run(Files::kOnTheHost);
+    run.closeWhenScriptDone().toTheMenu(folder.path() + "/");
     constexpr int kPagesTurned = 5;
-    platform.type(kEnter);  // open the article
-    for (int page = 0; page < kPagesTurned; ++page) platform.type(kEnter);
-    PosixFileSystem files;
-    MemoryPrinterPort printer;
-    Viewer viewer(platform, files, printer);
-    const int status = runOrGiveUp(viewer);
+    run.enter();  // open the article
+    for (int page = 0; page < kPagesTurned; ++page) run.enter();
+    const int status = runOrGiveUp(run);
     stop = true;
     writer.join();
 
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(files.openFiles(), 0);
+    EXPECT_EQ(run.openFiles(), 0);
     // The sixth page goes on where the fifth ended, while the file grows behind it.
     for (int row = 1; row <= kPageLines; ++row) {
-        EXPECT_EQ(testing::rowTrimmed(platform.lastFrame(), row),
+        EXPECT_EQ(testing::rowTrimmed(run.screen(), row),
                   "Line " + std::to_string(kPagesTurned * kPageLines + row));
     }
 }
@@ -180,11 +168,7 @@ std::map<std::string, EntryPicture> pictureOf(const fs::path& root) {
             fs::symlink_status(path).type(),       static_cast<std::uintmax_t>(status.st_size),
             static_cast<unsigned>(status.st_mode), nanoseconds(status.st_mtim),
             nanoseconds(status.st_ctim),           {}};
-        if (S_ISREG(status.st_mode)) {
-            std::ifstream in(path, std::ios::binary);
-            entry.bytes.assign(std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>());
-        }
+        if (S_ISREG(status.st_mode)) entry.bytes = testing::fileBytes(path);
         picture.emplace(fs::relative(path, root).string(), std::move(entry));
     };
     add(root);
@@ -259,15 +243,14 @@ TEST(HostFiles, AVisitLeavesTheMagazineFolderAsItWas) {
     const fs::path magazine = copyOfTheSampleMagazine(folder);
     const auto before = pictureOf(folder.path());
 
-    VisitingPlatform platform(kSampleEntries);
-    typeIntoTheMenu(platform, magazine.string() + "/");
-    PosixFileSystem files;
-    MemoryPrinterPort printer;
-    Viewer viewer(platform, files, printer);
-    ASSERT_EQ(runOrGiveUp(viewer), 0) << platform.startScreenText();
+    auto visiting = std::make_unique<VisitingPlatform>(kSampleEntries);
+    const VisitingPlatform& platform = *visiting;
+    ScriptedRun run(Files::kOnTheHost, std::move(visiting));
+    run.toTheMenu(magazine.string() + "/");
+    ASSERT_EQ(runOrGiveUp(run), 0) << run.report();
     ASSERT_EQ(platform.articlesOpened(), kSampleEntries);
-    ASSERT_EQ(printer.pages().size(), static_cast<std::size_t>(kSampleEntries));
-    ASSERT_EQ(files.openFiles(), 0);
+    ASSERT_EQ(run.printer().pages().size(), static_cast<std::size_t>(kSampleEntries));
+    ASSERT_EQ(run.openFiles(), 0);
 
     expectSamePicture(pictureOf(folder.path()), before);
 }
@@ -283,13 +266,13 @@ TEST(HostFiles, AVisitLeavesTheWorkingFolderAsItWas) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::chdir(magazine.c_str()) != 0) ::_exit(2);
-        VisitingPlatform platform(kSampleEntries);
-        typeIntoTheMenu(platform, "");
-        PosixFileSystem files;
-        MemoryPrinterPort printer;
-        const int status = Viewer(platform, files, printer).run();
+        auto visiting = std::make_unique<VisitingPlatform>(kSampleEntries);
+        const VisitingPlatform& platform = *visiting;
+        ScriptedRun run(Files::kOnTheHost, std::move(visiting));
+        run.toTheMenu("");
+        const int status = run.run();
         const bool visited = status == 0 && platform.articlesOpened() == kSampleEntries &&
-                             printer.pages().size() == kSampleEntries;
+                             run.printer().pages().size() == kSampleEntries;
         ::_exit(visited ? 0 : 1);
     }
     int wait_status = 0;

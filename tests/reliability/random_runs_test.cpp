@@ -16,8 +16,7 @@
 #include "core/printer_port.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
-#include "platform/memory/memory_printer_port.h"
-#include "viewer/viewer.h"
+#include "support/scripted_run.h"
 
 namespace zelk {
 namespace {
@@ -114,119 +113,101 @@ KeyPress randomKey(Draw& draw) {
     return KeyPress::extended(draw.byte());
 }
 
-// The person closes the window after a number of key polls.
-class ClosingPlatform : public MemoryPlatform {
-  public:
-    explicit ClosingPlatform(int close_after_polls) : close_after_polls_(close_after_polls) {}
-    KeyPress takeKey() override {
-        countPoll();
-        return MemoryPlatform::takeKey();
-    }
-    KeyPress waitForKey() override {
-        countPoll();
-        return MemoryPlatform::waitForKey();
-    }
-    bool closed() const { return closed_; }
-
-  private:
-    void countPoll() {
-        if (close_after_polls_ > 0 && ++polls_ == close_after_polls_) {
-            requestEnd();
-            closed_ = true;
-        }
-    }
-
-    bool closed_ = false;
-    int close_after_polls_;
-    int polls_ = 0;
-};
-
 const std::vector<int> kDeclared(std::begin(error::kAll), std::end(error::kAll));
 
-TEST(RandomRuns, EndOnlyByTheNormalEndOrADeclaredErrorStop) {
-    std::mt19937 seeds(kSeed);
+// How the runs ended, to show that they reach every way out.
+struct Tally {
     int normal_ends = 0;
     int error_stops = 0;
     int keys_ran_out = 0;
     int closed = 0;
     std::set<int> numbers_seen;
+};
+
+// One run, drawn from its seed alone: a failing seed can be run again by itself.
+void checkOneRun(std::uint32_t seed, Tally& tally) {
+    Draw draw(seed);
+    testing::ScriptedRun run;
+    MemoryFileSystem& files = run.files();
+    files.addFile(std::string(kDirectory) + "VIEW.DAT", randomCatalogue(draw));
+    for (const std::string& name : kArticleNames) {
+        if (name == "GONE.TXT") continue;
+        // The pager asks for the entry's whole field; the name rules drop its padding.
+        const std::string path = kDirectory + name;
+        files.addFile(path, name == "EMPTY.TXT" ? "" : randomArticle(draw));
+        if (draw.chance(5)) files.failOpen(path, draw.oneOf(kDeclared));
+        if (draw.chance(5))
+            files.failReadAfter(path, static_cast<std::size_t>(draw.upTo(300)),
+                                error::kDiskMediaError);
+    }
+    if (draw.chance(40)) {
+        const std::vector<std::uint8_t> faults = {printer_status::kTimeOut,
+                                                  printer_status::kIoError,
+                                                  printer_status::kOutOfPaper, draw.byte()};
+        run.printer().faultAfter(static_cast<std::size_t>(draw.upTo(400)), draw.oneOf(faults));
+    }
+
+    // The person closes the window after a number of polls and waits.
+    if (draw.chance(15)) run.platform().endAtCall(1 + static_cast<std::uint64_t>(draw.upTo(5000)));
+    if (draw.chance(90)) {
+        run.toTheMenu(kDirectory);
+    } else {
+        run.enter();  // and the keys below are typed at the prompt
+    }
+    const int keys = draw.upTo(60);
+    for (int i = 0; i < keys; ++i) {
+        const KeyPress key = randomKey(draw);
+        if (draw.chance(97)) {
+            run.key(key);
+        } else {
+            run.platform().typeAhead(key);
+        }
+    }
+
+    int status = 0;
+    try {
+        status = run.run();
+    } catch (const ScriptExhausted&) {
+        // The viewer waits for a key; no way out was taken.
+        EXPECT_EQ(run.openFiles(), 0);
+        ++tally.keys_ran_out;
+        return;
+    }
+
+    EXPECT_EQ(run.openFiles(), 0);
+    EXPECT_TRUE(status == 0 || error::isDeclared(status)) << "exit status " << status;
+    EXPECT_TRUE(run.platform().startStateRestored());
+    EXPECT_FALSE(run.platform().displayOpen());
+    if (status == 0) {
+        EXPECT_EQ(run.report(), "");
+        ++(run.platform().endRequested() ? tally.closed : tally.normal_ends);
+    } else {
+        EXPECT_EQ(run.report().rfind("\nError " + std::to_string(status), 0), 0u) << run.report();
+        ++tally.error_stops;
+        tally.numbers_seen.insert(status);
+    }
+}
+
+TEST(RandomRuns, EndOnlyByTheNormalEndOrADeclaredErrorStop) {
+    std::mt19937 seeds(kSeed);
+    Tally tally;
     for (int run = 0; run < kRuns; ++run) {
         const auto seed = static_cast<std::uint32_t>(seeds());
         SCOPED_TRACE("seed " + std::to_string(seed));
-        Draw draw(seed);
-
-        MemoryFileSystem files;
-        files.addFile(std::string(kDirectory) + "VIEW.DAT", randomCatalogue(draw));
-        for (const std::string& name : kArticleNames) {
-            if (name == "GONE.TXT") continue;
-            // The pager asks for the entry's whole field; the name rules drop its padding.
-            const std::string path = kDirectory + name;
-            files.addFile(path, name == "EMPTY.TXT" ? "" : randomArticle(draw));
-            if (draw.chance(5)) files.failOpen(path, draw.oneOf(kDeclared));
-            if (draw.chance(5))
-                files.failReadAfter(path, static_cast<std::size_t>(draw.upTo(300)),
-                                    error::kDiskMediaError);
-        }
-        MemoryPrinterPort printer;
-        if (draw.chance(40)) {
-            const std::vector<std::uint8_t> faults = {printer_status::kTimeOut,
-                                                      printer_status::kIoError,
-                                                      printer_status::kOutOfPaper, draw.byte()};
-            printer.faultAfter(static_cast<std::size_t>(draw.upTo(400)), draw.oneOf(faults));
-        }
-
-        const bool closes = draw.chance(15);
-        ClosingPlatform platform(closes ? 1 + draw.upTo(5000) : 0);
-        platform.typeAhead(KeyPress::character(key::kEnter));
-        if (draw.chance(90)) {
-            platform.typeText(kDirectory);
-            platform.type(KeyPress::character(key::kEnter));
-        }
-        const int keys = draw.upTo(60);
-        for (int i = 0; i < keys; ++i) {
-            const KeyPress key = randomKey(draw);
-            if (draw.chance(97)) {
-                platform.type(key);
-            } else {
-                platform.typeAhead(key);
-            }
-        }
-
-        int status = 0;
-        bool ran_out = false;
-        try {
-            status = Viewer(platform, files, printer).run();
-        } catch (const ScriptExhausted&) {
-            ran_out = true;  // the viewer waits for a key; no way out was taken
-        }
-
-        EXPECT_EQ(files.openFiles(), 0);
-        if (ran_out) {
-            ++keys_ran_out;
-            continue;
-        }
-        EXPECT_TRUE(status == 0 || error::isDeclared(status)) << "exit status " << status;
-        EXPECT_TRUE(platform.startStateRestored());
-        EXPECT_FALSE(platform.displayOpen());
-        if (status == 0) {
-            EXPECT_EQ(platform.startScreenText(), "");
-            ++(platform.closed() ? closed : normal_ends);
-        } else {
-            EXPECT_EQ(platform.startScreenText().rfind("\nError " + std::to_string(status), 0), 0u)
-                << platform.startScreenText();
-            ++error_stops;
-            numbers_seen.insert(status);
-        }
+        checkOneRun(seed, tally);
+        ASSERT_FALSE(::testing::Test::HasFailure())
+            << "stopped at the first failing run; checkOneRun(" << seed << ", ...) repeats it";
     }
     // The runs reach every way out, and the error stops are not all one kind.
-    EXPECT_GT(normal_ends, 0);
-    EXPECT_GT(error_stops, 0);
-    EXPECT_GT(keys_ran_out, 0);
-    EXPECT_GT(closed, 0);
-    EXPECT_GE(numbers_seen.size(), 5u);
-    std::cout << "normal ends " << normal_ends << ", window closed " << closed << ", error stops "
-              << error_stops << ", keys ran out " << keys_ran_out << "; numbers:";
-    for (const int number : numbers_seen) std::cout << ' ' << number;
+    EXPECT_GT(tally.normal_ends, 0);
+    EXPECT_GT(tally.error_stops, 0);
+    EXPECT_GT(tally.keys_ran_out, 0);
+    EXPECT_GT(tally.closed, 0);
+    EXPECT_GE(tally.numbers_seen.size(), 5u);
+    std::cout << "normal ends " << tally.normal_ends << ", window closed " << tally.closed
+              << ", error stops " << tally.error_stops << ", keys ran out " << tally.keys_ran_out
+              << "; numbers:";
+    for (const int number : tally.numbers_seen) std::cout << ' ' << number;
     std::cout << '\n';
 }
 

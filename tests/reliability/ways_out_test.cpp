@@ -3,58 +3,27 @@
 // it comes, the viewer makes its normal end with the start display back and no file open.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/key_press.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
-#include "platform/memory/memory_printer_port.h"
-#include "viewer/viewer.h"
+#include "support/scripted_run.h"
 
 namespace zelk {
 namespace {
 
+using testing::ScriptedRun;
+
 constexpr const char* kDirectory = "MAG/";
 
-// Asks for the end at the given call (a key poll, a wait for a key or a tick wait), counting
-// from 1; 0 never.
-class ClosingPlatform : public MemoryPlatform {
-  public:
-    explicit ClosingPlatform(int close_at_call) : close_at_call_(close_at_call) {}
-    KeyPress takeKey() override {
-        count();
-        return MemoryPlatform::takeKey();
-    }
-    KeyPress waitForKey() override {
-        count();
-        return MemoryPlatform::waitForKey();
-    }
-    void waitForTickAfter(std::uint64_t tick) override {
-        count();
-        MemoryPlatform::waitForTickAfter(tick);
-    }
-    int calls() const { return calls_; }
-
-  private:
-    void count() {
-        if (++calls_ == close_at_call_) requestEnd();
-    }
-    int close_at_call_;
-    int calls_ = 0;
-};
-
 // A reader who goes through a two-page article, prints its first page and quits.
-void typeVisit(MemoryPlatform& platform) {
-    const KeyPress enter = KeyPress::character(key::kEnter);
-    platform.type(enter);
-    platform.typeText(kDirectory);
-    platform.type(enter);
-    platform.type(KeyPress::extended(scan::kDown));
-    platform.type(enter);
-    platform.type(KeyPress::character(key::kSmallP));
-    platform.type(enter);
-    platform.type(enter);
-    platform.type(KeyPress::character(key::kSmallQ));
+void typeVisit(ScriptedRun& run) {
+    run.toTheMenu(kDirectory).down().enter();
+    run.key(KeyPress::character(key::kSmallP));
+    run.enter().enter();
+    run.key(KeyPress::character(key::kSmallQ));
 }
 
 void addMagazine(MemoryFileSystem& files) {
@@ -67,35 +36,34 @@ void addMagazine(MemoryFileSystem& files) {
 }
 
 TEST(WaysOut, ClosingTheWindowAtAnyMomentIsTheNormalEnd) {
-    int calls_of_a_visit = 0;
+    std::uint64_t calls_of_a_visit = 0;
     {
         SCOPED_TRACE("the whole visit, never closed");
-        ClosingPlatform platform(0);
-        MemoryFileSystem files;
-        MemoryPrinterPort printer;
-        addMagazine(files);
-        typeVisit(platform);
-        ASSERT_EQ(Viewer(platform, files, printer).run(), 0);
-        ASSERT_EQ(platform.keysLeft(), 0u);
-        ASSERT_EQ(printer.pages().size(), 1u);
-        calls_of_a_visit = platform.calls();
+        ScriptedRun run;
+        addMagazine(run.files());
+        typeVisit(run);
+        ASSERT_EQ(run.run(), 0);
+        ASSERT_EQ(run.platform().keysLeft(), 0u);
+        ASSERT_EQ(run.printer().pages().size(), 1u);
+        calls_of_a_visit = run.platform().calls();
     }
     // Every moment of the visit: the title's ticks, the flushes, each wait for a key.
-    ASSERT_GT(calls_of_a_visit, 200) << "the visit passes every screen";
-    for (int close_at = 1; close_at <= calls_of_a_visit; ++close_at) {
+    ASSERT_GT(calls_of_a_visit, 200u) << "the visit passes every screen";
+    for (std::uint64_t close_at = 1; close_at <= calls_of_a_visit; ++close_at) {
         SCOPED_TRACE("closed at call " + std::to_string(close_at));
-        ClosingPlatform platform(close_at);
-        MemoryFileSystem files;
-        MemoryPrinterPort printer;
-        addMagazine(files);
-        typeVisit(platform);
+        ScriptedRun run;
+        addMagazine(run.files());
+        typeVisit(run);
+        run.platform().endAtCall(close_at);
 
-        EXPECT_EQ(Viewer(platform, files, printer).run(), 0);
-        EXPECT_EQ(platform.calls(), close_at) << "nothing runs on after the request";
-        EXPECT_TRUE(platform.startStateRestored());
-        EXPECT_FALSE(platform.displayOpen());
-        EXPECT_EQ(platform.startScreenText(), "");
-        EXPECT_EQ(files.openFiles(), 0);
+        EXPECT_EQ(run.run(), 0);
+        EXPECT_EQ(run.platform().calls(), close_at) << "nothing runs on after the request";
+        EXPECT_TRUE(run.platform().startStateRestored());
+        EXPECT_FALSE(run.platform().displayOpen());
+        EXPECT_EQ(run.report(), "");
+        EXPECT_EQ(run.openFiles(), 0);
+        // One moment that goes wrong tends to take its neighbours with it: the first is enough.
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "the first moment that goes wrong";
     }
 }
 

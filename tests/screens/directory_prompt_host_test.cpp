@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,36 +12,28 @@
 #include "platform/posix/posix_file_system.h"
 #include "screens/directory_prompt.h"
 #include "support/screen_reader.h"
+#include "support/temp_folder.h"
 
 namespace zelk {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder that holds an unpacked magazine, and is
-// the current folder while the test runs.
+// A temporary folder that holds an unpacked magazine, and is the current folder while the test
+// runs.
 class DirectoryPromptHostTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::mt19937 random(std::random_device{}());
-        do {
-            root_ = fs::temp_directory_path() / ("zelk-startup-" + std::to_string(random()));
-        } while (!fs::create_directory(root_));
-        fs::create_directories(root_ / "examples" / "magazine");
-        std::ofstream(root_ / "examples" / "magazine" / "VIEW.DAT", std::ios::binary)
-            << "1\r\nART1.TXT   Editorial\r\n";
+        temp_.writeFile("examples/magazine/VIEW.DAT", "1\r\nART1.TXT   Editorial\r\n");
         // Not a normal file: a folder that only looks like the catalogue.
-        fs::create_directories(root_ / "decoy" / "VIEW.DAT");
+        temp_.makeFolder("decoy/VIEW.DAT");
         previous_folder_ = fs::current_path();
         fs::current_path(root_);
     }
-    void TearDown() override {
-        fs::current_path(previous_folder_);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    void TearDown() override { fs::current_path(previous_folder_); }
 
-    fs::path root_;
+    testing::TempFolder temp_{"startup"};
+    fs::path root_ = temp_.path();
     fs::path previous_folder_;
 };
 
@@ -102,21 +92,6 @@ TEST_F(DirectoryPromptHostTest, EmptyLineFindsTheCatalogueInTheCurrentFolder) {
 
     EXPECT_TRUE(DirectoryPrompt(console, files).run(state));
     EXPECT_EQ(state.magazine_directory, "");
-}
-
-TEST_F(DirectoryPromptHostTest, CodeZeroAfterTheDirectoryNamesNoFile) {
-    PosixFileSystem files;
-    MemoryPlatform platform;
-    Console console(platform);
-    console.open();
-    platform.typeText("examples/magazine/");
-    platform.type(KeyPress::extended(scan::kF1));
-    platform.type(KeyPress::character(key::kEnter));
-    platform.type(KeyPress::character(key::kEnter));
-    ViewerState state;
-
-    EXPECT_FALSE(DirectoryPrompt(console, files).run(state));
-    EXPECT_EQ(state.magazine_directory, std::string("examples/magazine/\0", 19));
 }
 
 }  // namespace

@@ -4,81 +4,72 @@
 
 #include <string>
 
+#include "core/error_number.h"
 #include "core/key_press.h"
-#include "platform/memory/memory_file_system.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/memory/memory_printer_port.h"
+#include "core/location.h"
 #include "support/screen_reader.h"
-#include "viewer/viewer.h"
+#include "support/scripted_run.h"
 
 namespace zelk {
 namespace {
 
-KeyPress enter() {
-    return KeyPress::character(key::kEnter);
-}
+using testing::ScriptedRun;
 
 TEST(StartUpFlowTest, RepairScreenEndsTheProgramNormallyOnEnter) {
-    MemoryPlatform platform;
-    MemoryFileSystem files;
-    files.addFile("MAG/VIEW.DAT", "0\r\n");
-    MemoryPrinterPort printer;
-    platform.type(enter());    // the title
-    platform.typeText("MAG");  // no final separator: MAGVIEW.DAT is not there
-    platform.type(enter());
-    platform.type(KeyPress::character(key::kSmallQ));  // ignored by the repair screen
-    platform.type(enter());
+    ScriptedRun run;
+    run.files().addFile("MAG/VIEW.DAT", "0\r\n");
+    run.toTheMenu("MAG");                        // no final separator: MAGVIEW.DAT is not there
+    run.key(KeyPress::character(key::kSmallQ));  // ignored by the repair screen
+    run.enter();
 
-    const int exit_status = Viewer(platform, files, printer).run();
-
-    EXPECT_EQ(exit_status, 0);
-    EXPECT_TRUE(platform.startStateRestored());
-    EXPECT_EQ(platform.startScreenText(), "") << "the normal end writes no report";
-    EXPECT_EQ(platform.keysLeft(), 0u);
-    EXPECT_EQ(testing::rowTrimmed(platform.lastFrame(), 14),
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(run.platform().startStateRestored());
+    EXPECT_EQ(run.report(), "") << "the normal end writes no report";
+    EXPECT_EQ(run.platform().keysLeft(), 0u);
+    EXPECT_EQ(testing::rowTrimmed(run.screen(), 14),
               std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE");
-    EXPECT_EQ(platform.ticks(), 36u) << "one tick on top, 35 slide steps";
-    EXPECT_EQ(files.opensSoFar(), 0) << "the catalogue is not read";
+    EXPECT_EQ(run.platform().ticks(), 36u) << "one tick on top, 35 slide steps";
+    EXPECT_EQ(run.files().opensSoFar(), 0) << "the catalogue is not read";
 }
 
-TEST(StartUpFlowTest, FoundCatalogueLeadsToTheCatalogueLoad) {
-    MemoryPlatform platform;
-    MemoryFileSystem files;
-    files.addFile("MAG/VIEW.DAT", "0\r\n");
-    MemoryPrinterPort printer;
-    platform.type(enter());
-    platform.typeText("mag\\");
-    platform.type(enter());
-    platform.type(KeyPress::character(key::kSmallQ));  // leaves the menu
+// The probe is a search, so wildcards in the typed directory can find the catalogue; the load
+// then opens the same text by name, and a name with wildcards is refused before the disk is
+// asked.
+TEST(StartUpFlowTest, AWildcardDirectoryPassesTheProbeAndStopsTheLoadWith64) {
+    // MAG/* probes MAG/*VIEW.DAT, whose name part is all wildcard; V* probes V*VIEW.DAT, a name
+    // of V and anything, and the extension DAT.
+    for (const std::string typed : {"MAG/*", "mag\\V*"}) {
+        SCOPED_TRACE("typed: " + typed);
+        ScriptedRun run;
+        run.files().addFile("MAG/VIEW.DAT", "1\r\nONE.TXT    The first article\r\n");
+        run.files().addFile("MAG/ONE.TXT", "One line.\r\n");
+        // Had the probe found nothing, the repair screen would wait, and the window close.
+        run.closeWhenScriptDone().toTheMenu(typed);
 
-    const int exit_status = Viewer(platform, files, printer).run();
-
-    EXPECT_EQ(exit_status, 0);
-    EXPECT_EQ(platform.startScreenText(), "");
-    EXPECT_EQ(files.opensSoFar(), 1) << "the catalogue was opened from the typed directory";
-    EXPECT_EQ(platform.keysLeft(), 0u);
+        EXPECT_EQ(run.run(), error::kBadFileName);
+        EXPECT_EQ(run.report(),
+                  "\nError 64 at pgm-ctr: " + std::to_string(location::kTextFileBadName));
+        EXPECT_EQ(run.state().magazine_directory, typed);
+        EXPECT_EQ(run.files().opensSoFar(), 0);
+    }
 }
 
 // A magazine chosen before the run: after the title comes its contents, with no prompt.
 TEST(StartUpFlowTest, AChosenMagazineSkipsTheDirectoryPrompt) {
-    MemoryPlatform platform;
-    platform.keepFrames();
-    MemoryFileSystem files;
-    files.addFile("/home/ann/Mags/VIEW.DAT", "1\r\nONE.TXT    The first article\r\n");
-    MemoryPrinterPort printer;
-    platform.type(enter());  // the title
-    platform.type(KeyPress::character(key::kSmallQ));
+    ScriptedRun run;
+    run.files().addFile("/home/ann/Mags/VIEW.DAT", "1\r\nONE.TXT    The first article\r\n");
+    run.keepFrames().chooseMagazine("/home/ann/Mags/");
+    run.enter();  // the title
+    run.key(KeyPress::character(key::kSmallQ));
 
-    Viewer viewer(platform, files, printer);
-    viewer.chooseMagazine("/home/ann/Mags/");
-    EXPECT_EQ(viewer.run(), 0);
+    EXPECT_EQ(run.run(), 0);
 
-    EXPECT_EQ(viewer.state().magazine_directory, "/home/ann/Mags/");
-    EXPECT_EQ(platform.keysLeft(), 0u);
-    for (const Framebuffer& frame : platform.frames()) {
+    EXPECT_EQ(run.state().magazine_directory, "/home/ann/Mags/");
+    EXPECT_EQ(run.platform().keysLeft(), 0u);
+    for (const Framebuffer& frame : run.platform().frames()) {
         EXPECT_EQ(testing::screenText(frame).find("ENTER THE PATH"), std::string::npos);
     }
-    EXPECT_EQ(testing::rowTrimmed(platform.lastFrame(), 1), "ONE.TXT    The first article");
+    EXPECT_EQ(testing::rowTrimmed(run.screen(), 1), "ONE.TXT    The first article");
 }
 
 }  // namespace

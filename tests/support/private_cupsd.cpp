@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
+
+#include "support/file_bytes.h"
 
 namespace zelk::testing {
 
@@ -48,23 +49,14 @@ CommandResult run(const std::string& shell_command) {
     return result;
 }
 
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 }  // namespace
 
 PrivateCupsd::PrivateCupsd(const std::filesystem::path& source_dir)
-    : script_(source_dir / "scripts" / "private-cupsd.sh") {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelk-cupsd-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    : script_(source_dir / "scripts" / "private-cupsd.sh"), folder_(temp_.path()) {
+    if (temp_.path().empty()) {
         problem_ = "cannot make a temporary folder";
         return;
     }
-    folder_ = pattern;
     const CommandResult started =
         run(quoted(script_.string()) + " start " + quoted(folder_.string()) + " 2>&1");
     if (started.exit_status == 0) {
@@ -83,10 +75,9 @@ PrivateCupsd::~PrivateCupsd() {
             unsetenv(saved->name.c_str());
         }
     }
+    // The service goes before its folder does.
     if (!folder_.empty()) {
         run(quoted(script_.string()) + " stop " + quoted(folder_.string()) + " 2>&1");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);  // when the script never got to run
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace zelk::testing {
 
 // A print service of the test's own (scripts/private-cupsd.sh) in a fresh temporary folder:
@@ -60,6 +62,7 @@ class PrivateCupsd {
 
     void setVariable(const std::string& name, const char* value);
 
+    TempFolder temp_{"cupsd"};
     std::filesystem::path script_;
     std::filesystem::path folder_;
     State state_ = State::Failed;

@@ -12,12 +12,17 @@
 
 namespace zelk::testing {
 
-// A fresh folder under the system's temporary folder, removed with all it holds.
+// A fresh folder under the system's temporary folder, removed with all it holds. Its name says
+// what it was for, to tell a folder left behind by a killed test.
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelk-files-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    explicit TempFolder(std::string_view purpose = "files") {
+        std::string pattern =
+            std::filesystem::temp_directory_path() / ("zelk-" + std::string(purpose) + "-XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed";
+            return;
+        }
         path_ = pattern;
     }
     TempFolder(const TempFolder&) = delete;

@@ -64,6 +64,10 @@ void MemoryFileSystem::failReadAfter(std::string path, std::size_t bytes, int er
     file.read_error = error_number;
 }
 
+void MemoryFileSystem::failClose(std::string path, int error_number) {
+    fileAt(path).close_error = error_number;
+}
+
 std::string MemoryFileSystem::rootFolder() {
     return std::string(kTop);
 }
@@ -144,7 +148,11 @@ int MemoryFileSystem::read(FileHandle handle, std::span<std::uint8_t> buffer,
 }
 
 int MemoryFileSystem::close(FileHandle handle) {
-    return handles_.erase(handle) == 1 ? 0 : error::kBadFileHandle;
+    const auto found = handles_.find(handle);
+    if (found == handles_.end()) return error::kBadFileHandle;
+    const int failure = found->second.file->close_error;
+    handles_.erase(found);
+    return failure;
 }
 
 }  // namespace zelk

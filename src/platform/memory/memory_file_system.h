@@ -25,6 +25,9 @@ class MemoryFileSystem : public DosFileSystem {
     void failOpen(std::string path, int error_number);
     // Reads of this file fail with the error number once this many bytes were read.
     void failReadAfter(std::string path, std::size_t bytes, int error_number);
+    // Closing this file fails with the error number; the handle is gone all the same, as a
+    // host's descriptor is after a failed close.
+    void failClose(std::string path, int error_number);
 
     int openFiles() const { return static_cast<int>(handles_.size()); }
     int opensSoFar() const { return opens_; }
@@ -48,6 +51,7 @@ class MemoryFileSystem : public DosFileSystem {
         int open_error = 0;
         std::size_t fail_read_after = std::string::npos;
         int read_error = 0;
+        int close_error = 0;
     };
     struct Handle {
         const File* file;

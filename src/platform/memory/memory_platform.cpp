@@ -62,9 +62,18 @@ void MemoryPlatform::serveWhileWaiting() {
     if (end_requested_) throw EndRequest();
 }
 
+void MemoryPlatform::countCall() {
+    if (++calls_ == end_at_call_) end_requested_ = true;
+}
+
+KeyPress MemoryPlatform::takeKey() {
+    countCall();
+    return takeQueuedKey();
+}
+
 // Only keys already in the queue: a person types the next keys of the script once the program
 // waits for them, not while it polls through a flush.
-KeyPress MemoryPlatform::takeKey() {
+KeyPress MemoryPlatform::takeQueuedKey() {
     if (end_requested_) throw EndRequest();
     if (queue_.empty()) return KeyPress();
     const KeyPress key = queue_.front();
@@ -73,6 +82,7 @@ KeyPress MemoryPlatform::takeKey() {
 }
 
 KeyPress MemoryPlatform::waitForKey() {
+    countCall();
     if (end_requested_) throw EndRequest();
     if (queue_.empty() && !typed_.empty()) {
         queue_.insert(queue_.end(), typed_.front().begin(), typed_.front().end());
@@ -87,10 +97,11 @@ KeyPress MemoryPlatform::waitForKey() {
         if (end_when_script_done_) throw EndRequest();
         throw ScriptExhausted();
     }
-    return MemoryPlatform::takeKey();
+    return takeQueuedKey();
 }
 
 void MemoryPlatform::waitForTickAfter(std::uint64_t tick) {
+    countCall();
     if (end_requested_) throw EndRequest();
     if (tick_ == tick) ++tick_;
     releaseTimedKeys();

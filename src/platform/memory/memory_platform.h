@@ -42,6 +42,9 @@ class MemoryPlatform : public Platform, public HostWait {
     // Once the script is done, the next wait for a key ends the program the way closing the
     // window does, instead of failing the test.
     void endWhenScriptDone() { end_when_script_done_ = true; }
+    // Asks for the end at this call, counting from 1, of a key poll, a wait for a key or a
+    // tick wait: a person closing the window at that very moment.
+    void endAtCall(std::uint64_t call) { end_at_call_ = call; }
     void failDisplay() { display_fails_ = true; }
     void keepFrames() { keep_frames_ = true; }
 
@@ -58,6 +61,9 @@ class MemoryPlatform : public Platform, public HostWait {
     std::size_t keysLeft() const;
     // How often a host service served the display while it kept the program waiting.
     int servedWhileWaiting() const { return served_while_waiting_; }
+    // Key polls, waits for a key and tick waits so far.
+    std::uint64_t calls() const { return calls_; }
+    bool endRequested() const { return end_requested_; }
 
     void recordStartState() override { recorded_ = true; }
     bool openDisplay() override;
@@ -76,12 +82,16 @@ class MemoryPlatform : public Platform, public HostWait {
         KeyPress key;
     };
     void releaseTimedKeys();
+    void countCall();
+    KeyPress takeQueuedKey();
 
     std::deque<KeyPress> queue_;               // keys the program can take now
     std::deque<std::vector<KeyPress>> typed_;  // bursts waiting for the program to wait
     std::deque<TimedKey> timed_;
     std::uint64_t tick_ = 0;
     int served_while_waiting_ = 0;
+    std::uint64_t calls_ = 0;
+    std::uint64_t end_at_call_ = 0;  // never
     bool end_requested_ = false;
     bool end_when_script_done_ = false;
     bool display_fails_ = false;
