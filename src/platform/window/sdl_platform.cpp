@@ -14,9 +14,9 @@
 
 #include "core/colour.h"
 #include "core/fatal_error.h"
+#include "core/key_mapping.h"
 #include "core/tick_clock.h"
 #include "platform/window/frame_scaler.h"
-#include "platform/window/key_mapping.h"
 
 // Last: they bring in Xlib, whose X.h defines KeyPress as an event number.
 #include <SDL_syswm.h>

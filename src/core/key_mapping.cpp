@@ -1,4 +1,4 @@
-#include "platform/window/key_mapping.h"
+#include "core/key_mapping.h"
 
 #include <array>
 
