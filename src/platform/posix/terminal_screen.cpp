@@ -25,6 +25,10 @@ TerminalScreen::Colouring TerminalScreen::colouringFor(std::FILE* stream) {
     return isatty(fileno(stream)) == 1 ? Colouring::kAnsi : Colouring::kPlain;
 }
 
+int TerminalScreen::ansiColourOf(int colour) {
+    return kAnsiColourOfPalette[static_cast<std::size_t>((colour & 15) % kPaletteBright)];
+}
+
 std::string TerminalScreen::rendered(std::string_view text, int colour, Colouring colouring) {
     std::string safe;
     safe.reserve(text.size());
@@ -44,7 +48,7 @@ std::string TerminalScreen::rendered(std::string_view text, int colour, Colourin
     if (colouring == Colouring::kPlain || !has_visible) return safe;
     const int index = colour & 15;
     const int base = index >= kPaletteBright ? kAnsiBrightForeground : kAnsiForeground;
-    const int ansi = base + kAnsiColourOfPalette[static_cast<std::size_t>(index % kPaletteBright)];
+    const int ansi = base + ansiColourOf(index);
     // The colour ends before the closing line ends, so the next line starts in the default.
     const std::size_t coloured_end = safe.find_last_not_of(kLineEnd) + 1;
     return "\x1b[" + std::to_string(ansi) + "m" + safe.substr(0, coloured_end) +
