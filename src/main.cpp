@@ -1,12 +1,17 @@
-// Reads the command line, then wires the host's window, files and print service to the viewer.
+// Reads the command line, then wires the host's display, files and print service to the viewer.
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "core/fallback_platform.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/print/cups_printer_port.h"
+#include "platform/terminal/terminal_platform.h"
 #include "platform/window/sdl_platform.h"
 #include "viewer/command_line.h"
 #include "viewer/viewer.h"
@@ -23,6 +28,38 @@ int writeOut(const std::string& text) {
     return 0;
 }
 
+// The window or the terminal, as the command line says; with neither named, the window when a
+// display opens, else the terminal when standard input and output are one.
+std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice) {
+    using zelk::DisplayChoice;
+    using zelk::TerminalMode;
+    const auto terminal = [](TerminalMode mode) {
+        return std::make_unique<zelk::TerminalPlatform>(mode, STDIN_FILENO, STDOUT_FILENO);
+    };
+    switch (choice) {
+        case DisplayChoice::kWindow:
+            return std::make_unique<zelk::SdlPlatform>();
+        case DisplayChoice::kTerminal:
+            return terminal(TerminalMode::kAuto);
+        case DisplayChoice::kTerminalSixel:
+            return terminal(TerminalMode::kSixel);
+        case DisplayChoice::kTerminalKitty:
+            return terminal(TerminalMode::kKitty);
+        case DisplayChoice::kTerminalCells:
+            return terminal(TerminalMode::kCells);
+        case DisplayChoice::kAny:
+            break;
+    }
+    zelk::FallbackPlatform::Maker make_terminal;
+    if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
+        make_terminal = [terminal]() -> std::unique_ptr<zelk::Platform> {
+            return terminal(TerminalMode::kAuto);
+        };
+    }
+    return std::make_unique<zelk::FallbackPlatform>(std::make_unique<zelk::SdlPlatform>(),
+                                                    make_terminal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,8 +72,8 @@ int main(int argc, char** argv) {
     if (command_line.show_help) return writeOut(zelk::usageText());
     if (command_line.show_version) return writeOut(zelk::versionText());
 
-    zelk::SdlPlatform platform;
+    const std::unique_ptr<zelk::Platform> platform = choosePlatform(command_line.display);
     zelk::PosixFileSystem files;
     zelk::CupsPrinterPort printer;
-    return zelk::Viewer(platform, files, printer).run();
+    return zelk::Viewer(*platform, files, printer).run();
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/terminal/cell_encoder.h"
+#include "platform/terminal/cell_renderer.h"
+#include "platform/terminal/terminal_painter.h"
+
+namespace zelk {
+
+// Each screen cell as one terminal cell: its glyph as Unicode text in its colours.
+class CellPainter : public TerminalPainter {
+  public:
+    explicit CellPainter(ColourDepth depth) : encoder_(depth, 1, 1) {}
+
+    bool fits(const TerminalGeometry& geometry) const override;
+    std::string tooSmallMessage() const override;
+    void restart(const TerminalGeometry& geometry) override;
+    std::string paint(const Framebuffer& frame, const FrameRegion& changed) override;
+
+  private:
+    CellRenderer renderer_;
+    CellEncoder encoder_;
+    CellGrid cells_{};
+    bool whole_ = true;
+};
+
+}  // namespace zelk
