@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -53,6 +54,21 @@ class ChildProcess {
     std::optional<int> status_;
 };
 
+// A window's pixels as 0xRRGGBB, row after row; none when it could not be read.
+struct WindowPixels {
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<std::uint32_t> rgb;
+
+    std::uint32_t at(int x_px, int y_px) const {
+        return rgb[static_cast<std::size_t>(y_px) * static_cast<std::size_t>(width_px) +
+                   static_cast<std::size_t>(x_px)];
+    }
+};
+
+// Takes a screenshot of the window (xwd).
+WindowPixels captureWindow(const std::string& display, const std::string& window);
+
 // Drives the viewer's window like a person: real key presses through the X server's test
 // extension, and screenshots read back into the 640 by 480 colour indices the viewer drew.
 class WindowDriver {
@@ -60,6 +76,7 @@ class WindowDriver {
     WindowDriver(const XServer& server, pid_t pid);
 
     bool found() const { return !window_.empty(); }
+    const std::string& window() const { return window_; }
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void requestClose() const;
     // Key names as xdotool knows them: "Return", "Down", "q", "alt+Return".
