@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake clang-format
-    libsdl2-dev libx11-dev libcups2-dev libpng-dev unifont
+    libsdl2-dev libx11-dev libcups2-dev libpng-dev zlib1g-dev unifont
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils
+    tmux xterm xfonts-base kitty
     cups cups-client cups-daemon zip
     clang-14 libclang-rt-14-dev
 )
