@@ -1,5 +1,8 @@
 #include "platform/terminal/cell_encoder.h"
 
+#include <array>
+#include <charconv>
+
 #include "core/colour.h"
 #include "core/cp437.h"
 #include "platform/posix/terminal_screen.h"
@@ -40,6 +43,12 @@ char32_t characterOf(std::uint8_t code) {
     return character < 0x20 ? U' ' : character;
 }
 
+void appendNumber(std::string& out, int number) {
+    std::array<char, 12> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    out.append(digits.data(), end);
+}
+
 }  // namespace
 
 std::string CellEncoder::colourParameters(ColourDepth depth, int colour, bool background) {
@@ -59,7 +68,11 @@ void CellEncoder::appendCell(std::string& out, int row, int column, const TextCe
     const int terminal_row = top_row_ + row;
     const int terminal_column = left_column_ + column;
     if (cursor_row_ != terminal_row || cursor_column_ != terminal_column) {
-        out += "\x1b[" + std::to_string(terminal_row) + ";" + std::to_string(terminal_column) + "H";
+        out += "\x1b[";
+        appendNumber(out, terminal_row);
+        out += ';';
+        appendNumber(out, terminal_column);
+        out += 'H';
     }
     // A blank shows only its background, so the foreground may stay as it is.
     const bool blank = cell.code == TextCell::kBlank || cell.code == 0;
@@ -85,6 +98,9 @@ void CellEncoder::appendCell(std::string& out, int row, int column, const TextCe
 
 std::string CellEncoder::update(const CellGrid& cells) {
     std::string out;
+    // Room for a page of text without growing: a few bytes a cell.
+    constexpr std::size_t kTypicalBytes = 4096;
+    out.reserve(kTypicalBytes);
     if (!known_) {
         foreground_ = -1;
         background_ = -1;

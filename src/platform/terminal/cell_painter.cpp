@@ -12,12 +12,21 @@ std::string CellPainter::tooSmallMessage() const {
 
 void CellPainter::restart(const TerminalGeometry&) {
     encoder_.forget();
-    whole_ = true;
 }
 
 std::string CellPainter::paint(const Framebuffer& frame, const FrameRegion& changed) {
-    renderer_.render(frame, whole_ ? FrameRegion::whole() : changed, cells_);
-    whole_ = false;
+    keep(frame, changed);
+    return encoder_.update(cells_);
+}
+
+void CellPainter::keep(const Framebuffer& frame, const FrameRegion& changed) {
+    renderer_.render(frame, has_cells_ ? changed : FrameRegion::whole(), cells_);
+    has_cells_ = true;
+}
+
+std::string CellPainter::repaint() {
+    if (!has_cells_) return {};
+    encoder_.forget();
     return encoder_.update(cells_);
 }
 

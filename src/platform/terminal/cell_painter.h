@@ -15,12 +15,15 @@ class CellPainter : public TerminalPainter {
     std::string tooSmallMessage() const override;
     void restart(const TerminalGeometry& geometry) override;
     std::string paint(const Framebuffer& frame, const FrameRegion& changed) override;
+    void keep(const Framebuffer& frame, const FrameRegion& changed) override;
+    std::string repaint() override;
 
   private:
     CellRenderer renderer_;
     CellEncoder encoder_;
+    // The cells of the last frame given: all a repaint needs.
     CellGrid cells_{};
-    bool whole_ = true;
+    bool has_cells_ = false;
 };
 
 }  // namespace zelk

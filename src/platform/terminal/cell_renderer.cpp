@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,18 @@ constexpr int kShiftUpPx = -kCellHeightPx / 2;
 constexpr int kShiftDownPx = kCellHeightPx / 2 - 1;
 
 constexpr std::uint8_t kNoColour = 0xFF;
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+// Multiplying the low bits of eight bytes by this gathers them in the top byte, the first
+// byte's bit highest: the leftmost pixel's place in a glyph row.
+constexpr std::uint64_t kGatherBytes = 0x8040201008040201ull;
+
+// The high bit of every byte of the word that is not zero.
+constexpr std::uint64_t litBytes(std::uint64_t word) {
+    return (((word & kLowSevenBits) + kLowSevenBits) | word) & kHighBits;
+}
 
 }  // namespace
 
@@ -190,6 +203,55 @@ int CellRenderer::nearestGlyph(const Bitmap& bitmap) const {
     return best;
 }
 
+// The common case, taken first since a page has 2400 cells: every pixel black or of one other
+// colour, and those a glyph. False when the cell needs the full look.
+bool CellRenderer::quickCell(const Framebuffer& frame, int row, int column, TextCell& cell) const {
+    const std::uint8_t* top_left =
+        frame.pixels().data() +
+        static_cast<std::size_t>(row * kCellHeightPx) * Framebuffer::kWidthPx +
+        static_cast<std::size_t>(column * kCellWidthPx);
+    std::uint8_t ink = colour::kBlack;
+    std::uint64_t ink_bytes = 0;
+    Bitmap bitmap;
+    for (int y = 0; y < kCellHeightPx; ++y) {
+        const std::uint8_t* pixels = top_left + static_cast<std::size_t>(y) * Framebuffer::kWidthPx;
+        std::uint64_t word = 0;
+        std::memcpy(&word, pixels, sizeof word);
+        if (word == 0) continue;
+        std::uint64_t bits = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight pixels at once: the high bit of each byte that is not black.
+            const std::uint64_t lit = litBytes(word);
+            if (ink == colour::kBlack) {
+                ink = pixels[std::countr_zero(lit) / kCellWidthPx];
+                ink_bytes = ink * kEveryByte;
+            }
+            if ((litBytes(word ^ ink_bytes) & lit) != 0) return false;
+            bits = ((lit >> 7) * kGatherBytes) >> 56;
+        } else {
+            for (int x = 0; x < kCellWidthPx; ++x) {
+                const std::uint8_t pixel = pixels[x];
+                if (pixel == colour::kBlack) continue;
+                if (ink == colour::kBlack) ink = pixel;
+                if (pixel != ink) return false;
+                bits |= 0x80u >> x;
+            }
+        }
+        std::uint64_t& half = y < kRowsPerWord ? bitmap.top : bitmap.bottom;
+        half |= bits << ((kRowsPerWord - 1 - y % kRowsPerWord) * kCellWidthPx);
+    }
+    // A cell of one colour is a blank in that colour, whatever glyph filled it.
+    constexpr std::uint64_t kAllSet = ~std::uint64_t{0};
+    if (ink == colour::kBlack || (bitmap.top == kAllSet && bitmap.bottom == kAllSet)) {
+        cell = blankCell(ink);
+        return true;
+    }
+    const int code = findGlyph(bitmap);
+    if (code < 0) return false;
+    cell = TextCell{static_cast<std::uint8_t>(code), ink, colour::kBlack};
+    return true;
+}
+
 // The cell when the window is one glyph of the font in one colour on another.
 std::optional<TextCell> CellRenderer::exactCell(const Window& window) const {
     if (window.colours == 1) return blankCell(window.first);
@@ -213,11 +275,20 @@ void CellRenderer::render(const Framebuffer& frame, const FrameRegion& changed,
         std::min(kCellRows, (changed.bottom_px + kCellHeightPx - 1) / kCellHeightPx + 1);
 
     enum class Found : std::uint8_t { kGlyph, kBlank, kMixed };
-    std::array<Found, kCellRows * kCellColumns> found{};
+    std::array<Found, kCellRows * kCellColumns> found;
+    bool any_mixed = false;
     Window window;
     for (int row = first_row; row < end_row; ++row) {
         for (int column = 0; column < kCellColumns; ++column) {
             const std::size_t index = cellIndex(row, column);
+            TextCell quick;
+            if (quickCell(frame, row, column, quick)) {
+                cells[index] = quick;
+                found[index] = quick.code == TextCell::kBlank && quick.foreground == colour::kBlack
+                                   ? Found::kBlank
+                                   : Found::kGlyph;
+                continue;
+            }
             window.read(frame, column * kCellWidthPx, row * kCellHeightPx);
             if (const auto cell = exactCell(window)) {
                 cells[index] = *cell;
@@ -226,9 +297,11 @@ void CellRenderer::render(const Framebuffer& frame, const FrameRegion& changed,
                                    : Found::kGlyph;
             } else {
                 found[index] = Found::kMixed;
+                any_mixed = true;
             }
         }
     }
+    if (!any_mixed) return;
 
     // Glyphs off the grid: looked for around every mixed cell and the blank cells beside it.
     struct Placed {

@@ -42,6 +42,7 @@ class CellRenderer {
     int findGlyph(const Bitmap& bitmap) const;
     void insertGlyph(const Bitmap& bitmap, int code);
     static std::size_t slotOf(const Bitmap& bitmap);
+    bool quickCell(const Framebuffer& frame, int row, int column, TextCell& cell) const;
     std::optional<TextCell> exactCell(const Window& window) const;
     int nearestGlyph(const Bitmap& bitmap) const;
 

@@ -61,7 +61,24 @@ ImagePainter::BandStart ImagePainter::bandStartFor(int top_px) const {
     return {0, 0};
 }
 
+void ImagePainter::keep(const Framebuffer& frame, const FrameRegion& changed) {
+    // A frame kept unshown must come whole when it is shown.
+    if (!changed.empty()) whole_ = true;
+    frame_ = frame;
+    has_frame_ = true;
+}
+
+std::string ImagePainter::repaint() {
+    if (!has_frame_) return {};
+    whole_ = true;
+    return paint(frame_, FrameRegion::whole());
+}
+
 std::string ImagePainter::paint(const Framebuffer& frame, const FrameRegion& changed) {
+    if (&frame != &frame_) {
+        frame_ = frame;
+        has_frame_ = true;
+    }
     const bool whole = whole_ || changed == FrameRegion::whole();
     whole_ = false;
     if (protocol_ == Protocol::kKitty) {

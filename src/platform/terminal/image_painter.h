@@ -16,6 +16,8 @@ class ImagePainter : public TerminalPainter {
     std::string tooSmallMessage() const override;
     void restart(const TerminalGeometry& geometry) override;
     std::string paint(const Framebuffer& frame, const FrameRegion& changed) override;
+    void keep(const Framebuffer& frame, const FrameRegion& changed) override;
+    std::string repaint() override;
     std::string enterModes() const override;
     std::string leaveModes() const override;
 
@@ -36,6 +38,9 @@ class ImagePainter : public TerminalPainter {
     TerminalGeometry geometry_;
     int scale_ = 1;
     bool whole_ = true;
+    // The last frame given, for a repaint.
+    Framebuffer frame_;
+    bool has_frame_ = false;
 };
 
 }  // namespace zelk

@@ -34,9 +34,14 @@ class TerminalPainter {
     virtual std::string tooSmallMessage() const = 0;
     // The terminal is cleared and of this size: the next paint sends the whole frame.
     virtual void restart(const TerminalGeometry& geometry) = 0;
-    // The bytes that show the frame. Only the changed region differs from the frame painted
+    // The bytes that show the frame. Only the changed region differs from the frame given
     // last, unless the painter was restarted since.
     virtual std::string paint(const Framebuffer& frame, const FrameRegion& changed) = 0;
+    // Takes the frame without showing it (the terminal is too small), for a later repaint.
+    virtual void keep(const Framebuffer& frame, const FrameRegion& changed) = 0;
+    // The bytes that show the last frame given again, whole, after a restart; nothing before
+    // the first frame.
+    virtual std::string repaint() = 0;
     // Modes the painter needs set while it paints, and the bytes that put them back.
     virtual std::string enterModes() const { return {}; }
     virtual std::string leaveModes() const { return {}; }

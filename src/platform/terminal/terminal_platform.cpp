@@ -146,13 +146,15 @@ void TerminalPlatform::repaintAll() {
                message.substr(0, static_cast<std::size_t>(std::max(0, geometry_.columns)));
     }
     send(out);
-    if (fits_ && has_frame_) send(painter_->paint(shown_, FrameRegion::whole()));
+    if (fits_) send(painter_->repaint());
 }
 
 void TerminalPlatform::showFrame(const Framebuffer& frame, const FrameRegion& changed) {
-    shown_ = frame;
-    has_frame_ = true;
-    if (!entered_ || !painter_ || !fits_) return;
+    if (!painter_) return;
+    if (!entered_ || !fits_) {
+        painter_->keep(frame, changed);
+        return;
+    }
     send(painter_->paint(frame, changed));
 }
 

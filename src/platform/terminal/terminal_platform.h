@@ -57,7 +57,6 @@ class TerminalPlatform : public Platform {
     void enter();
     void leave();
     void repaintAll();
-    void paint(const Framebuffer& frame, const FrameRegion& changed);
     TerminalGeometry measure() const;
     // Waits for input or a signal until the deadline (none: as long as it takes) and handles
     // what came.
@@ -87,9 +86,6 @@ class TerminalPlatform : public Platform {
     std::deque<KeyPress> keys_;
     Clock::time_point last_input_ = Clock::now();
     Clock::time_point clock_start_ = Clock::now();
-    // The last frame shown, painted again after a resize or a stop.
-    Framebuffer shown_;
-    bool has_frame_ = false;
     TerminalScreen report_;
 };
 
