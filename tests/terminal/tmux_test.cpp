@@ -149,6 +149,32 @@ TEST_F(TerminalTest, FromTheTitleToAPrintedPageAndQuitInTextCells) {
     EXPECT_FALSE(session.screen().contains("ZELK"));
 }
 
+TEST_F(TerminalTest, AnErrorStopReportsOnTheTerminalsOwnScreenInLightGrey) {
+    fs::create_directory(folder_ / "mag");
+    std::ofstream(folder_ / "mag" / "VIEW.DAT")
+        << "1\r\nGONE.TXT    An article lost on the way\r\n";
+    TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
+    session.type((folder_ / "mag").string() + "/");
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) { return quitLineRow(s) > 0; }));
+    session.key("Enter");
+
+    EXPECT_EQ(waitForFile(folder_ / "status"), "53\n");
+    EXPECT_EQ(session.paneValue("#{alternate_on} #{cursor_flag}"), "0 1");
+    const PaneScreen screen = session.screen();
+    int report_row = 0;
+    for (int row = 1; row <= 30; ++row) {
+        if (screen.row(row).rfind("Error 53 at pgm-ctr: ", 0) == 0) report_row = row;
+    }
+    ASSERT_GT(report_row, 0) << screen.text();
+    EXPECT_EQ(firstColour(screen, report_row), '7');
+    EXPECT_EQ(file("after"), file("before"));
+}
+
 TEST_F(TerminalTest, ATerminalBelow80x30AsksToBeLargerUntilItIs) {
     TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
     ASSERT_TRUE(session.started());
