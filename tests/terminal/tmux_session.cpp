@@ -218,6 +218,16 @@ std::string TmuxSession::paneValue(const std::string& format) const {
     return value;
 }
 
+bool TmuxSession::waitForPaneValue(const std::string& format, const std::string& value,
+                                   std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (paneValue(format) == value) return true;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 pid_t TmuxSession::panePid() const {
     const std::string value = paneValue("#{pane_pid}");
     return value.empty() ? -1 : static_cast<pid_t>(std::stol(value));

@@ -50,6 +50,10 @@ class TmuxSession {
     PaneScreen screen() const;
     // A pane format such as "#{alternate_on}".
     std::string paneValue(const std::string& format) const;
+    // Waits until the pane format has the value (tmux reads the program's output on its own
+    // time, so a value may lag behind the program's end).
+    bool waitForPaneValue(const std::string& format, const std::string& value,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // The process the pane runs (the shell of the command) and its first child.
     pid_t panePid() const;
     pid_t childOfPane() const;

@@ -104,7 +104,7 @@ TEST_F(TerminalTest, FromTheTitleToAPrintedPageAndQuitInTextCells) {
     const PaneScreen title = session.lastScreen();
     EXPECT_EQ(title.colours[11], std::string(30, '.') + "CCCC.CCCCCCCC.CCCC");
     EXPECT_EQ(title.colours[14].substr(27), "DDDDD.DDDDDDD.DD.DDDDDDDD");
-    EXPECT_EQ(session.paneValue("#{alternate_on} #{cursor_flag}"), "1 0");
+    EXPECT_TRUE(session.waitForPaneValue("#{alternate_on} #{cursor_flag}", "1 0"));
 
     session.key("Enter");
     ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
@@ -144,7 +144,7 @@ TEST_F(TerminalTest, FromTheTitleToAPrintedPageAndQuitInTextCells) {
 
     session.key("q");
     EXPECT_EQ(waitForFile(folder_ / "status"), "0\n");
-    EXPECT_EQ(session.paneValue("#{alternate_on} #{cursor_flag}"), "0 1");
+    EXPECT_TRUE(session.waitForPaneValue("#{alternate_on} #{cursor_flag}", "0 1"));
     EXPECT_EQ(file("after"), file("before"));
     EXPECT_FALSE(session.screen().contains("ZELK"));
 }
@@ -164,7 +164,7 @@ TEST_F(TerminalTest, AnErrorStopReportsOnTheTerminalsOwnScreenInLightGrey) {
     session.key("Enter");
 
     EXPECT_EQ(waitForFile(folder_ / "status"), "53\n");
-    EXPECT_EQ(session.paneValue("#{alternate_on} #{cursor_flag}"), "0 1");
+    EXPECT_TRUE(session.waitForPaneValue("#{alternate_on} #{cursor_flag}", "0 1"));
     const PaneScreen screen = session.screen();
     int report_row = 0;
     for (int row = 1; row <= 30; ++row) {
@@ -213,7 +213,7 @@ TEST_F(TerminalTest, EndSignalsAndCrashesPutTheTerminalBack) {
         ASSERT_GT(viewer, 0);
         ASSERT_EQ(kill(viewer, c.signal_number), 0);
         EXPECT_EQ(waitForFile(folder_ / "status"), c.status);
-        EXPECT_EQ(session.paneValue("#{alternate_on} #{cursor_flag}"), "0 1");
+        EXPECT_TRUE(session.waitForPaneValue("#{alternate_on} #{cursor_flag}", "0 1"));
         EXPECT_EQ(file("after"), file("before"));
     }
 }
@@ -239,7 +239,7 @@ TEST_F(TerminalTest, StopPutsTheTerminalBackAndContinueRedraws) {
     EXPECT_EQ(file("during"), file("before"));
 
     ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
-    EXPECT_EQ(session.paneValue("#{alternate_on} #{cursor_flag}"), "1 0");
+    EXPECT_TRUE(session.waitForPaneValue("#{alternate_on} #{cursor_flag}", "1 0"));
     session.key("Enter");
     ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
     ASSERT_EQ(kill(viewer, SIGTERM), 0);
