@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/colour.h"
@@ -30,20 +32,23 @@ const std::string kSourceDir = ZELK_SOURCE_DIR;
 const std::string kXterm = "/usr/bin/xterm";
 const std::string kKitty = "/usr/bin/kitty";
 // Where the picture may start inside the terminal's window (its inner border).
-constexpr int kLargestOffsetPx = 4;
+constexpr int kLargestOffsetPx = 2;
 constexpr std::uint8_t kNoPaletteColour = 255;
 
 // Sixel colours are percents, so a terminal shows the VGA values 55 and AA as 54 and AB: each
 // channel counts as the palette's when it is within 1 of it.
+bool near(std::uint32_t shown, std::uint32_t wanted) {
+    for (const int shift : {16, 8, 0}) {
+        const int a = static_cast<int>((shown >> shift) & 0xFF);
+        const int b = static_cast<int>((wanted >> shift) & 0xFF);
+        if (std::abs(a - b) > 1) return false;
+    }
+    return true;
+}
+
 std::uint8_t paletteIndexNear(std::uint32_t rgb) {
     for (std::size_t i = 0; i < kVgaPaletteRgb.size(); ++i) {
-        bool near = true;
-        for (const int shift : {16, 8, 0}) {
-            const int shown = static_cast<int>((rgb >> shift) & 0xFF);
-            const int wanted = static_cast<int>((kVgaPaletteRgb[i] >> shift) & 0xFF);
-            near = near && std::abs(shown - wanted) <= 1;
-        }
-        if (near) return static_cast<std::uint8_t>(i);
+        if (near(rgb, kVgaPaletteRgb[i])) return static_cast<std::uint8_t>(i);
     }
     return kNoPaletteColour;
 }
@@ -63,9 +68,21 @@ Framebuffer frameAt(const WindowPixels& picture, int left_px, int top_px) {
     return frame;
 }
 
-std::size_t differences(const Framebuffer& a, const Framebuffer& b) {
+// How many pixels of the picture, with the frame's top-left corner at the offset, differ from
+// the reference, counted up to the limit.
+std::size_t differencesAt(const WindowPixels& picture, int left_px, int top_px,
+                          const Framebuffer& reference, std::size_t limit) {
+    if (picture.width_px < left_px + Framebuffer::kWidthPx ||
+        picture.height_px < top_px + Framebuffer::kHeightPx) {
+        return SIZE_MAX;
+    }
     std::size_t count = 0;
-    for (std::size_t i = 0; i < a.pixels().size(); ++i) count += a.pixels()[i] != b.pixels()[i];
+    for (int y = 0; y < Framebuffer::kHeightPx && count < limit; ++y) {
+        for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
+            const std::uint32_t wanted = kVgaPaletteRgb[reference.at(x, y) & 15];
+            if (!near(picture.at(left_px + x, top_px + y), wanted)) ++count;
+        }
+    }
     return count;
 }
 
@@ -99,29 +116,41 @@ class PixelTerminal {
     ChildProcess& process() { return *process_; }
 
     // Waits until the picture in the window is the screen's reference picture, then compares
-    // them so that a difference is named and kept as NAME-ACTUAL.png.
+    // them so that a difference is named and kept as NAME-ACTUAL.png. Where the picture starts
+    // in the window (the terminal's inner border) is found with the first screen and kept.
     ::testing::AssertionResult shows(const std::string& name) {
         const PngReadResult reference =
             readPng(fs::path(kSourceDir) / "docs" / "screens" / (name + ".png"));
         if (!reference.frame) return ::testing::AssertionFailure() << reference.error;
-        Framebuffer best;
+        std::vector<std::pair<int, int>> offsets;
+        if (offset_) {
+            offsets.push_back(*offset_);
+        } else {
+            for (int top = 0; top <= kLargestOffsetPx; ++top) {
+                for (int left = 0; left <= kLargestOffsetPx; ++left)
+                    offsets.emplace_back(left, top);
+            }
+        }
+        WindowPixels best_picture;
+        std::pair<int, int> best_offset = offsets.front();
         std::size_t best_count = SIZE_MAX;
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (best_count != 0 && std::chrono::steady_clock::now() < deadline) {
             const WindowPixels picture = captureWindow(server_.display(), visibleWindow());
-            for (int top = 0; top <= kLargestOffsetPx && best_count != 0; ++top) {
-                for (int left = 0; left <= kLargestOffsetPx && best_count != 0; ++left) {
-                    const Framebuffer frame = frameAt(picture, left, top);
-                    const std::size_t count = differences(frame, *reference.frame);
-                    if (count < best_count) {
-                        best_count = count;
-                        best = frame;
-                    }
+            for (const auto& [left, top] : offsets) {
+                const std::size_t count =
+                    differencesAt(picture, left, top, *reference.frame, best_count);
+                if (count < best_count) {
+                    best_count = count;
+                    best_offset = {left, top};
+                    best_picture = picture;
                 }
+                if (best_count == 0) break;
             }
             if (best_count != 0) std::this_thread::sleep_for(50ms);
         }
-        return matchesGolden(best, name,
+        if (best_count == 0) offset_ = best_offset;
+        return matchesGolden(frameAt(best_picture, best_offset.first, best_offset.second), name,
                              {fs::path(kSourceDir) / "docs" / "screens",
                               fs::path(ZELK_BINARY_DIR) / actual_folder_});
     }
@@ -131,6 +160,7 @@ class PixelTerminal {
     std::string actual_folder_;
     std::unique_ptr<ChildProcess> process_;
     std::unique_ptr<WindowDriver> window_;
+    std::optional<std::pair<int, int>> offset_;
 };
 
 // Goes from the title through every screen of the sample magazine, checking each picture.
