@@ -63,7 +63,7 @@ turn_pages() {
         wait_change "$before"
     done
     end=$(cpu_ns "$pid")
-    echo "scale=1; ($end - $start) / $turns / 1000" | bc
+    awk -v ns=$((end - start)) -v n="$turns" 'BEGIN { printf "%.1f", ns / n / 1000 }'
 }
 
 # The viewer first, then less in the same pane once the viewer has ended.
