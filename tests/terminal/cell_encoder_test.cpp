@@ -76,7 +76,7 @@ struct TinyTerminal {
                 return;
             }
             const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+            char32_t character = length == 1 ? char32_t{lead} : char32_t{lead} & (0x7Fu >> length);
             for (std::size_t k = 1; k < length; ++k) {
                 character = (character << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
             }
