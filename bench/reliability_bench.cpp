@@ -36,6 +36,7 @@ class EnterPlatform : public zelk::Platform {
     void writeStartScreen(std::string_view, int) override {}
     zelk::KeyPress takeKey() override { return zelk::KeyPress::character(zelk::key::kEnter); }
     zelk::KeyPress waitForKey() override { return takeKey(); }
+    void serveWhileWaiting() override {}
     std::uint64_t clockTicks() override { return tick_; }
     void waitForTickAfter(std::uint64_t) override { ++tick_; }
     std::uint64_t frames() const { return frames_; }

@@ -1,5 +1,7 @@
-// Reads the command line, then wires the host's window, files and print service to the viewer,
+// Reads the command line, then wires the host's display, files and print service to the viewer,
 // or the host's files to the export.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -8,11 +10,13 @@
 #include <variant>
 #include <vector>
 
+#include "core/fallback_platform.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_output_folder.h"
 #include "platform/print/cups_printer_port.h"
 #include "platform/print/file_printer_port.h"
+#include "platform/terminal/terminal_platform.h"
 #include "platform/window/sdl_platform.h"
 #include "viewer/command_line.h"
 #include "viewer/viewer.h"
@@ -38,6 +42,38 @@ std::unique_ptr<zelk::PrinterPort> printerFor(const zelk::CommandLine& command_l
     return std::make_unique<zelk::CupsPrinterPort>(wait);
 }
 
+// The window or the terminal, as the command line says; with neither named, the window when a
+// display opens, else the terminal when standard input and output are one.
+std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice) {
+    using zelk::DisplayChoice;
+    using zelk::TerminalMode;
+    const auto terminal = [](TerminalMode mode) {
+        return std::make_unique<zelk::TerminalPlatform>(mode, STDIN_FILENO, STDOUT_FILENO);
+    };
+    switch (choice) {
+        case DisplayChoice::kWindow:
+            return std::make_unique<zelk::SdlPlatform>();
+        case DisplayChoice::kTerminal:
+            return terminal(TerminalMode::kAuto);
+        case DisplayChoice::kTerminalSixel:
+            return terminal(TerminalMode::kSixel);
+        case DisplayChoice::kTerminalKitty:
+            return terminal(TerminalMode::kKitty);
+        case DisplayChoice::kTerminalCells:
+            return terminal(TerminalMode::kCells);
+        case DisplayChoice::kAny:
+            break;
+    }
+    zelk::FallbackPlatform::Maker make_terminal;
+    if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
+        make_terminal = [terminal]() -> std::unique_ptr<zelk::Platform> {
+            return terminal(TerminalMode::kAuto);
+        };
+    }
+    return std::make_unique<zelk::FallbackPlatform>(std::make_unique<zelk::SdlPlatform>(),
+                                                    make_terminal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,8 +94,8 @@ int main(int argc, char** argv) {
         return zelk::runExport(files, command_line.magazine, out);
     }
 
-    zelk::SdlPlatform platform;
+    const std::unique_ptr<zelk::Platform> platform = choosePlatform(command_line.display);
     zelk::PosixFileSystem files;
-    const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, platform);
-    return zelk::Viewer(platform, files, *printer).run();
+    const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, *platform);
+    return zelk::Viewer(*platform, files, *printer).run();
 }

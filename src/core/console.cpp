@@ -1,6 +1,8 @@
 #include "core/console.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,6 +18,22 @@ namespace zelk {
 
 namespace {
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+// For each glyph row's bits, the eight pixels as bytes in memory order, 0xFF where the bit is
+// set: the leftmost pixel (the highest bit) first.
+constexpr std::array<std::uint64_t, 256> bytesOfBits() {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned bits = 0; bits < table.size(); ++bits) {
+        std::array<unsigned char, 8> bytes{};
+        for (std::size_t bit = 0; bit < bytes.size(); ++bit) {
+            bytes[bit] = (bits & (0x80u >> bit)) != 0 ? 0xFF : 0x00;
+        }
+        table[bits] = std::bit_cast<std::uint64_t>(bytes);
+    }
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> kBytesOfBits = bytesOfBits();
 constexpr double kLongestDelaySeconds = 86400.0;
 
 bool onScreen(int x_px, int y_px) {
@@ -220,13 +238,14 @@ void Console::drawGlyph(unsigned char code) {
     const int x0 = (column_ - 1) * grid::kCellWidthPx;
     const int y0 = (row_ - 1) * grid::kCellHeightPx;
     const auto ink = static_cast<std::uint8_t>(colour_);
+    // A glyph row of eight pixels is written as one word: the ink in every byte, masked by the
+    // row's bits spread out to whole bytes. A page of text is thousands of glyphs.
+    const std::uint64_t ink_bytes = ink * kEveryByte;
     for (int line = 0; line < kGlyphHeightPx; ++line) {
         auto pixels = frame_.row(y0 + line);
         const std::uint8_t bits = glyph[static_cast<std::size_t>(line)];
-        for (int bit = 0; bit < kGlyphWidthPx; ++bit) {
-            pixels[static_cast<std::size_t>(x0 + bit)] =
-                (bits & (0x80 >> bit)) ? ink : colour::kBlack;
-        }
+        const std::uint64_t word = kBytesOfBits[bits] & ink_bytes;
+        std::memcpy(&pixels[static_cast<std::size_t>(x0)], &word, sizeof word);
     }
     markCellChanged(row_, column_);
 }

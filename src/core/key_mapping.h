@@ -9,8 +9,9 @@
 
 namespace zelk {
 
-// The keys of a host keyboard that have a PC meaning beyond the text they type. The window
-// translates its own key events into these, so the mapping to PC codes needs no host library.
+// The keys of a host keyboard that have a PC meaning beyond the text they type. Each host (the
+// window's key events, the terminal's escape sequences) translates its own input into these, so
+// every host gives the same PC codes and the mapping needs no host library.
 enum class HostKey : std::uint8_t {
     kOther,      // a key with no PC meaning of its own
     kCharacter,  // a key that types a character; HostKeyDown::character says which

@@ -5,6 +5,7 @@
 
 #include "core/frame_region.h"
 #include "core/framebuffer.h"
+#include "core/host_wait.h"
 #include "core/key_press.h"
 
 namespace zelk {
@@ -14,8 +15,9 @@ namespace zelk {
 // and the in-memory test platform implement it.
 //
 // Any call may throw EndRequest when the person asks the program to end (window closed, a
-// terminating signal); the viewer then makes its normal end.
-class Platform {
+// terminating signal); the viewer then makes its normal end. A host service that keeps the
+// program waiting (the print service) has the display served through serveWhileWaiting.
+class Platform : public HostWait {
   public:
     virtual ~Platform() = default;
 

@@ -11,7 +11,8 @@ constexpr std::string_view kProgramName = "zelkview";
 constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kOptionStart = "--";
 
-enum class Argument { kNone, kRequired };
+// kOptional: a value only in the --name=value form.
+enum class Argument { kNone, kRequired, kOptional };
 
 // One option of the table: how it is written, whether it takes a value, what it does to the
 // command line, and its line in the usage text.
@@ -21,7 +22,28 @@ struct Option {
     void (*apply)(CommandLine& line, std::string_view value);
     std::string_view value_name;
     std::string_view help;
+    // The values the option takes, when not any; what apply gets is one of them.
+    bool (*accepts)(std::string_view value) = nullptr;
 };
+
+struct TerminalModeName {
+    std::string_view name;
+    DisplayChoice choice;
+};
+
+constexpr std::array kTerminalModes = {
+    TerminalModeName{"", DisplayChoice::kTerminal},
+    TerminalModeName{"sixel", DisplayChoice::kTerminalSixel},
+    TerminalModeName{"kitty", DisplayChoice::kTerminalKitty},
+    TerminalModeName{"cells", DisplayChoice::kTerminalCells},
+};
+
+const TerminalModeName* findTerminalMode(std::string_view value) {
+    const auto found =
+        std::find_if(kTerminalModes.begin(), kTerminalModes.end(),
+                     [value](const TerminalModeName& mode) { return mode.name == value; });
+    return found == kTerminalModes.end() ? nullptr : &*found;
+}
 
 constexpr std::array kOptions = {
     Option{"--help", Argument::kNone,
@@ -36,6 +58,17 @@ constexpr std::array kOptions = {
     Option{"--export", Argument::kRequired,
            [](CommandLine& line, std::string_view value) { line.export_to = std::string(value); },
            "OUT", "write MAGAZINE as a web site into the folder OUT, and exit"},
+    Option{"--window", Argument::kNone,
+           [](CommandLine& line, std::string_view) { line.display = DisplayChoice::kWindow; }, "",
+           "show the screen in a window"},
+    Option{"--terminal", Argument::kOptional,
+           [](CommandLine& line, std::string_view value) {
+               line.display = findTerminalMode(value)->choice;
+           },
+           "[=MODE]",
+           "show the screen in this terminal: MODE sixel, kitty or cells (without it, as the "
+           "terminal answers it can draw)",
+           [](std::string_view value) { return findTerminalMode(value) != nullptr; }},
 };
 
 const Option* findOption(std::string_view name) {
@@ -84,10 +117,20 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
             }
         } else if (equals != std::string_view::npos) {
             value = argument.substr(equals + 1);
+            if (value.empty() && option->argument == Argument::kOptional) {
+                return CommandLineError{"option '" + std::string(name) +
+                                        "' needs a value after '='"};
+            }
+        } else if (option->argument == Argument::kOptional) {
+            value = {};
         } else if (i + 1 < arguments.size()) {
             value = arguments[++i];
         } else {
             return CommandLineError{"option '" + std::string(name) + "' requires an argument"};
+        }
+        if (option->accepts != nullptr && !option->accepts(value)) {
+            return CommandLineError{"invalid argument '" + std::string(value) + "' for '" +
+                                    std::string(name) + "'"};
         }
         option->apply(line, value);
     }
@@ -103,7 +146,10 @@ std::string usageText() {
         "\nOptions:\n";
     for (const Option& option : kOptions) {
         std::string form = "  " + std::string(option.name);
-        if (!option.value_name.empty()) form += " " + std::string(option.value_name);
+        if (!option.value_name.empty()) {
+            if (option.argument != Argument::kOptional) form += " ";
+            form += std::string(option.value_name);
+        }
         constexpr std::size_t kHelpColumn = 24;
         form.resize(std::max(kHelpColumn, form.size() + 1), ' ');
         text += form + std::string(option.help) + "\n";

@@ -12,8 +12,20 @@ namespace zelk {
 // without a catalogue). No error stop ends with it: 2 is no error number of the viewer.
 inline constexpr int kUsageExitStatus = 2;
 
+// Where the viewer shows its screen. With no choice: the window when a display opens, else the
+// terminal when standard input and output are one.
+enum class DisplayChoice {
+    kAny,
+    kWindow,
+    kTerminal,  // the terminal, drawing the way it answers it can
+    kTerminalSixel,
+    kTerminalKitty,
+    kTerminalCells,
+};
+
 // What the command line asks for: zelkview [OPTION]... [MAGAZINE].
 struct CommandLine {
+    DisplayChoice display = DisplayChoice::kAny;
     bool show_help = false;
     bool show_version = false;
     // Each printed page is appended to this file instead of going to the print service.

@@ -243,15 +243,14 @@ void WindowDriver::type(const std::string& text) const {
     runCommand(display_, "xdotool type --delay 30 " + shellQuote(text));
 }
 
-Framebuffer WindowDriver::screenshot() const {
+WindowPixels captureWindow(const std::string& display, const std::string& window) {
     const std::string path = temporaryPath("shot");
-    runCommand(display_, "xwd -silent -id " + window_ + " -out " + path);
+    runCommand(display, "xwd -silent -id " + window + " -out " + path);
     std::ifstream in(path, std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ::unlink(path.c_str());
-    Framebuffer frame;
-    frame.fill(255);
-    if (data.size() < 100) return frame;
+    WindowPixels picture;
+    if (data.size() < 100) return picture;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     const std::uint32_t header_size = bigEndian32(bytes);
     const std::uint32_t width = bigEndian32(bytes + 16);
@@ -264,21 +263,13 @@ Framebuffer WindowDriver::screenshot() const {
     const std::uint32_t colours = bigEndian32(bytes + 76);
     const std::size_t pixels_at = header_size + colours * 12;
     if (bits_per_pixel != 32 || data.size() < pixels_at + std::size_t{bytes_per_line} * height)
-        return frame;
-
-    scale_ =
-        static_cast<int>(std::min(width / Framebuffer::kWidthPx, height / Framebuffer::kHeightPx));
-    if (scale_ < 1) return frame;
-    const std::uint32_t left =
-        (width - Framebuffer::kWidthPx * static_cast<std::uint32_t>(scale_)) / 2;
-    const std::uint32_t top =
-        (height - Framebuffer::kHeightPx * static_cast<std::uint32_t>(scale_)) / 2;
-    for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
-        for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
-            const unsigned char* p =
-                bytes + pixels_at +
-                (top + static_cast<std::uint32_t>(y * scale_)) * bytes_per_line +
-                (left + static_cast<std::uint32_t>(x * scale_)) * 4;
+        return picture;
+    picture.width_px = static_cast<int>(width);
+    picture.height_px = static_cast<int>(height);
+    picture.rgb.reserve(std::size_t{width} * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = bytes + pixels_at + y * bytes_per_line + x * 4;
             const std::uint32_t value =
                 byte_order == 0 ? std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
                                       std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24
@@ -287,7 +278,24 @@ Framebuffer WindowDriver::screenshot() const {
             for (const std::uint32_t mask : masks) {
                 rgb = rgb << 8 | ((value & mask) >> shiftOf(mask) & 0xFF);
             }
-            frame.set(x, y, paletteIndex(rgb));
+            picture.rgb.push_back(rgb);
+        }
+    }
+    return picture;
+}
+
+Framebuffer WindowDriver::screenshot() const {
+    const WindowPixels picture = captureWindow(display_, window_);
+    Framebuffer frame;
+    frame.fill(255);
+    scale_ = std::min(picture.width_px / Framebuffer::kWidthPx,
+                      picture.height_px / Framebuffer::kHeightPx);
+    if (scale_ < 1) return frame;
+    const int left = (picture.width_px - Framebuffer::kWidthPx * scale_) / 2;
+    const int top = (picture.height_px - Framebuffer::kHeightPx * scale_) / 2;
+    for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
+        for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
+            frame.set(x, y, paletteIndex(picture.at(left + x * scale_, top + y * scale_)));
         }
     }
     return frame;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -58,6 +59,21 @@ class ChildProcess {
     std::string stderr_path_;
     std::optional<int> status_;
 };
+
+// A window's pixels as 0xRRGGBB, row after row; none when it could not be read.
+struct WindowPixels {
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<std::uint32_t> rgb;
+
+    std::uint32_t at(int x_px, int y_px) const {
+        return rgb[static_cast<std::size_t>(y_px) * static_cast<std::size_t>(width_px) +
+                   static_cast<std::size_t>(x_px)];
+    }
+};
+
+// Takes a screenshot of the window (xwd).
+WindowPixels captureWindow(const std::string& display, const std::string& window);
 
 // Drives the viewer's window like a person: real key presses through the X server's test
 // extension, and screenshots read back into the 640 by 480 colour indices the viewer drew.

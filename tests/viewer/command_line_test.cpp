@@ -47,6 +47,32 @@ TEST(CommandLine, OptionsAndTheOperand) {
     }
 }
 
+TEST(CommandLine, TheDisplayIsChosenByWindowOrTerminalWithItsMode) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        DisplayChoice display;
+    };
+    const std::vector<Case> cases = {
+        {{}, DisplayChoice::kAny},
+        {{"--window"}, DisplayChoice::kWindow},
+        {{"--terminal"}, DisplayChoice::kTerminal},
+        {{"--terminal=sixel"}, DisplayChoice::kTerminalSixel},
+        {{"--terminal=kitty", "mag/"}, DisplayChoice::kTerminalKitty},
+        {{"--terminal=cells"}, DisplayChoice::kTerminalCells},
+        // The value comes only after '=': a following word is the magazine.
+        {{"--terminal", "cells"}, DisplayChoice::kTerminal},
+        {{"--terminal=cells", "--window"}, DisplayChoice::kWindow},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.arguments));
+        const auto parsed = parse(test.arguments);
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+            << std::get<CommandLineError>(parsed).message;
+        EXPECT_EQ(std::get<CommandLine>(parsed).display, test.display);
+    }
+    EXPECT_EQ(std::get<CommandLine>(parse({"--terminal", "cells"})).magazine, "cells");
+}
+
 TEST(CommandLine, MistakesNameWhatIsWrong) {
     struct Case {
         std::vector<std::string_view> arguments;
@@ -57,6 +83,9 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
         {{"-x"}, "unrecognized option '-x'"},
         {{"--help=yes"}, "option '--help' doesn't allow an argument"},
         {{"--print-to"}, "option '--print-to' requires an argument"},
+        {{"--terminal=ascii"}, "invalid argument 'ascii' for '--terminal'"},
+        {{"--terminal="}, "option '--terminal' needs a value after '='"},
+        {{"--window=big"}, "option '--window' doesn't allow an argument"},
         {{"one", "two"}, "extra operand 'two'"},
         {{"--", "one", "two"}, "extra operand 'two'"},
     };
@@ -71,7 +100,8 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
 TEST(CommandLine, UsageNamesEveryOptionAndTheExitStatuses) {
     const std::string usage = usageText();
     EXPECT_EQ(usage.rfind("Usage: zelkview [OPTION]... [MAGAZINE]\n", 0), 0u);
-    for (const char* option : {"--help", "--version", "--print-to FILE", "--"}) {
+    for (const char* option :
+         {"--help", "--version", "--print-to FILE", "--window", "--terminal[=MODE]", "--"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("Exit status"), std::string::npos);

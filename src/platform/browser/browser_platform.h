@@ -37,6 +37,9 @@ class BrowserPlatform : public Platform {
 
     std::uint64_t clockTicks() override;
     void waitForTickAfter(std::uint64_t tick) override;
+    // The page prints in its own dialog, which never keeps the viewer waiting; an end asked for
+    // is still honoured.
+    void serveWhileWaiting() override { throwIfEndRequested(); }
 
   private:
     double elapsedMs() const;

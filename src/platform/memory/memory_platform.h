@@ -25,7 +25,7 @@ class ScriptExhausted : public std::runtime_error {
 
 // A platform for tests: keys come from a script, time from a virtual clock that a delay
 // advances at no cost, and every shown frame can be inspected.
-class MemoryPlatform : public Platform, public HostWait {
+class MemoryPlatform : public Platform {
   public:
     // Typed once the program waits for a key, the way a person types.
     void type(KeyPress key);

@@ -28,6 +28,11 @@ TerminalScreen::Colouring TerminalScreen::colouringFor(std::FILE* stream) {
     return isatty(fileno(stream)) == 1 ? Colouring::kAnsi : Colouring::kPlain;
 }
 
+int TerminalScreen::ansiColourOf(int colour) {
+    return kAnsiColourOfPalette[static_cast<std::size_t>((colour & colour::kMask) %
+                                                         kPaletteBright)];
+}
+
 namespace {
 
 char safeByte(char byte) {

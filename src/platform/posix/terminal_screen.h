@@ -21,6 +21,10 @@ class TerminalScreen {
     void setColouring(Colouring colouring) { colouring_ = colouring; }
     // Writes text in a palette colour (0 to 15); "\n" starts a new line.
     void write(std::string_view text, int colour);
+    // The terminal's number (0 to 7) for a palette colour's hue, its brightness left out: the
+    // terminal's eight colours put red before blue.
+    static int ansiColourOf(int colour);
+
     // Ends the last line, if anything was written, so the shell's prompt starts on a line of its
     // own.
     void finish();

@@ -21,7 +21,7 @@ namespace zelk {
 // viewer was started from as the start screen. Closing the window, SIGINT, SIGTERM and SIGHUP
 // end the program the normal way (EndRequest), and so does losing the display: the X server
 // gone, the connection killed by another client, the window destroyed by another client.
-class SdlPlatform : public Platform, public HostWait {
+class SdlPlatform : public Platform {
   public:
     SdlPlatform();
     ~SdlPlatform() override;

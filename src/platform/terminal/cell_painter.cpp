@@ -1,0 +1,33 @@
+#include "platform/terminal/cell_painter.h"
+
+namespace zelk {
+
+bool CellPainter::fits(const TerminalGeometry& geometry) const {
+    return geometry.columns >= kCellColumns && geometry.rows >= kCellRows;
+}
+
+std::string CellPainter::tooSmallMessage() const {
+    return "ZELK Viewer needs a terminal of at least 80x30 characters: please make it larger.";
+}
+
+void CellPainter::restart(const TerminalGeometry&) {
+    encoder_.forget();
+}
+
+std::string CellPainter::paint(const Framebuffer& frame, const FrameRegion& changed) {
+    keep(frame, changed);
+    return encoder_.update(cells_);
+}
+
+void CellPainter::keep(const Framebuffer& frame, const FrameRegion& changed) {
+    renderer_.render(frame, has_cells_ ? changed : FrameRegion::whole(), cells_);
+    has_cells_ = true;
+}
+
+std::string CellPainter::repaint() {
+    if (!has_cells_) return {};
+    encoder_.forget();
+    return encoder_.update(cells_);
+}
+
+}  // namespace zelk

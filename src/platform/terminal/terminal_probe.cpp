@@ -1,0 +1,76 @@
+#include "platform/terminal/terminal_probe.h"
+
+#include <algorithm>
+
+namespace zelk {
+
+namespace {
+
+// The smallest RGB image there is, asked about without being stored: a terminal that draws
+// kitty graphics answers OK; one that does not ignores it.
+constexpr std::string_view kGraphicsQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr std::string_view kTextAreaPixelsQuestion = "\x1b[14t";
+constexpr std::string_view kCellPixelsQuestion = "\x1b[16t";
+constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
+// In the device attributes, after the terminal's class: the feature number of sixel graphics.
+constexpr int kSixelFeature = 4;
+
+}  // namespace
+
+std::string TerminalProbe::questions() const {
+    if (requested_ == TerminalMode::kCells) return {};
+    std::string out;
+    if (requested_ == TerminalMode::kAuto) out += kGraphicsQuery;
+    out += kTextAreaPixelsQuestion;
+    out += kCellPixelsQuestion;
+    out += kDeviceAttributesQuestion;
+    return out;
+}
+
+bool TerminalProbe::take(const TerminalReply& reply) {
+    switch (reply.kind) {
+        case TerminalReply::Kind::kGraphicsOk:
+            graphics_ok_ = true;
+            return false;
+        case TerminalReply::Kind::kGraphicsError:
+            return false;
+        case TerminalReply::Kind::kTextAreaPixels:
+            text_area_height_px_ = reply.numbers[0];
+            text_area_width_px_ = reply.numbers[1];
+            return false;
+        case TerminalReply::Kind::kCellPixels:
+            cell_height_px_ = reply.numbers[0];
+            cell_width_px_ = reply.numbers[1];
+            return false;
+        case TerminalReply::Kind::kDeviceAttributes:
+            sixel_ = reply.numbers.size() > 1 &&
+                     std::find(reply.numbers.begin() + 1, reply.numbers.end(), kSixelFeature) !=
+                         reply.numbers.end();
+            return true;
+    }
+    return false;
+}
+
+TerminalMode TerminalProbe::chosen() const {
+    if (requested_ != TerminalMode::kAuto) return requested_;
+    if (graphics_ok_) return TerminalMode::kKitty;
+    if (sixel_) return TerminalMode::kSixel;
+    return TerminalMode::kCells;
+}
+
+TerminalGeometry TerminalProbe::completed(TerminalGeometry geometry) const {
+    if (geometry.knowsPixels()) return geometry;
+    // The cell size holds when the terminal is resized later; the text area's does not.
+    if (cell_width_px_ > 0 && cell_height_px_ > 0) {
+        geometry.width_px = cell_width_px_ * geometry.columns;
+        geometry.height_px = cell_height_px_ * geometry.rows;
+    } else if (text_area_width_px_ > 0 && text_area_height_px_ > 0 && geometry.columns > 0 &&
+               geometry.rows > 0) {
+        // Whole cells only, as the terminal lays them out.
+        geometry.width_px = text_area_width_px_ / geometry.columns * geometry.columns;
+        geometry.height_px = text_area_height_px_ / geometry.rows * geometry.rows;
+    }
+    return geometry;
+}
+
+}  // namespace zelk
