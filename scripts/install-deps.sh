@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils
     cups cups-client cups-daemon zip
+    libzip-dev zlib1g-dev python3
     clang-14 libclang-rt-14-dev
 )
 
