@@ -172,6 +172,36 @@ TEST(ArchiveFileSystem, TheTextReaderStopsWhereTheDamageIsFound) {
     EXPECT_EQ(damaged.openFiles(), 0);
 }
 
+TEST(ArchiveFileSystem, MembersOpenAtOnceReadSideBySide) {
+    ArchiveFileSystem files = archiveFiles("magazine.zip");
+    FileHandle big = 0;
+    FileHandle stored = 0;
+    ASSERT_EQ(files.openForReading("BIG.TXT", big), 0);
+    ASSERT_EQ(files.openForReading("BIGSTORE.TXT", stored), 0);
+    // Each read of one member takes the archive file elsewhere: the other must not notice.
+    std::string big_bytes;
+    std::string stored_bytes;
+    std::uint8_t block[TextFile::kBlockBytes];
+    std::size_t got_big = 0;
+    std::size_t got_stored = 0;
+    do {
+        ASSERT_EQ(files.read(big, block, got_big), 0);
+        big_bytes.append(block, block + got_big);
+        ASSERT_EQ(files.read(stored, block, got_stored), 0);
+        stored_bytes.append(block, block + got_stored);
+    } while (got_big > 0 || got_stored > 0);
+    files.close(big);
+    files.close(stored);
+    for (const auto& [name, bytes] :
+         {std::pair{"BIG.TXT", big_bytes}, {"BIGSTORE.TXT", stored_bytes}}) {
+        SCOPED_TRACE(name);
+        FileHandle alone = 0;
+        ASSERT_EQ(files.openForReading(name, alone), 0);
+        EXPECT_EQ(testing::readAll(files, alone).bytes, bytes);
+        files.close(alone);
+    }
+}
+
 TEST(ArchiveFileSystem, AnOpenFileCanGoBack) {
     ArchiveFileSystem files = archiveFiles("magazine.zip");
     FileHandle handle = 0;

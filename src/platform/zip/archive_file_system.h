@@ -50,6 +50,7 @@ class ArchiveFileSystem : public FileSystem {
                                        std::size_t count) const;
 
     std::unique_ptr<ZipArchive> archive_;
+    // After the archive, so that open members are closed before the archive goes.
     std::map<FileHandle, std::unique_ptr<MemberStream>> open_;
     FileHandle next_handle_ = 1;
 };

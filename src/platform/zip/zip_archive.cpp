@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "core/error_number.h"
 #include "platform/zip/archive_path.h"
@@ -111,16 +112,10 @@ bool ZipArchive::buildTree() {
     nodes_.clear();
     nodes_.push_back(Node{});  // the top
 
-    // Only while the tree is built: afterwards the ordered list finds entries.
-    std::map<std::tuple<EntryId, std::string_view, EntryKind>, EntryId> known;
-    const auto place = [this, &known](EntryId folder, std::string_view name, EntryKind kind,
-                                      std::uint32_t member, bool utf8) {
-        const auto [found, added] =
-            known.try_emplace({folder, name, kind}, static_cast<EntryId>(nodes_.size()));
-        if (added) nodes_.push_back(Node{name, folder, member, kind, utf8});
-        return found->second;
-    };
-
+    // Folders are looked up while the tree is built; files are only added, and of two that
+    // land on one path the later is dropped once all are sorted.
+    std::map<std::pair<EntryId, std::string_view>, EntryId> folders;
+    nodes_.reserve(static_cast<std::size_t>(count) + 1);
     for (zip_int64_t index = 0; index < count; ++index) {
         const auto member = static_cast<std::uint64_t>(index);
         const char* raw_name = zip_get_name(archive_, member, ZIP_FL_ENC_RAW);
@@ -130,23 +125,35 @@ bool ZipArchive::buildTree() {
         // A name that comes down to the top itself names nothing a lookup could reach.
         if (path.components.empty()) continue;
         EntryId folder = kTop;
-        const std::size_t folders = path.components.size() - (path.names_folder ? 0 : 1);
-        for (std::size_t part = 0; part < folders; ++part) {
-            folder = place(folder, path.components[part], EntryKind::kFolder, kNoMember, utf8);
+        const std::size_t folder_parts = path.components.size() - (path.names_folder ? 0 : 1);
+        for (std::size_t part = 0; part < folder_parts; ++part) {
+            const std::string_view name = path.components[part];
+            const auto [found, added] =
+                folders.try_emplace({folder, name}, static_cast<EntryId>(nodes_.size()));
+            if (added) nodes_.push_back(Node{name, folder, kNoMember, EntryKind::kFolder, utf8});
+            folder = found->second;
         }
         if (!path.names_folder) {
-            place(folder, path.components.back(), EntryKind::kFile,
-                  static_cast<std::uint32_t>(member), utf8);
+            nodes_.push_back(Node{path.components.back(), folder,
+                                  static_cast<std::uint32_t>(member), EntryKind::kFile, utf8});
         }
     }
 
     by_folder_.resize(nodes_.size() - 1);
     for (EntryId id = 1; id < nodes_.size(); ++id) by_folder_[id - 1] = id;
-    std::sort(by_folder_.begin(), by_folder_.end(), [this](EntryId a, EntryId b) {
-        const Node& x = nodes_[a];
-        const Node& y = nodes_[b];
-        return std::tie(x.parent, x.name, x.kind) < std::tie(y.parent, y.name, y.kind);
+    const auto place = [this](EntryId id) {
+        const Node& node = nodes_[id];
+        return std::tie(node.parent, node.name, node.kind);
+    };
+    // The first in the directory is the one found on a path that two members share.
+    std::sort(by_folder_.begin(), by_folder_.end(), [&place](EntryId a, EntryId b) {
+        return std::make_pair(place(a), a) < std::make_pair(place(b), b);
     });
+    by_folder_.erase(std::unique(by_folder_.begin(), by_folder_.end(),
+                                 [&place](EntryId a, EntryId b) { return place(a) == place(b); }),
+                     by_folder_.end());
+    by_folder_.shrink_to_fit();
+    nodes_.shrink_to_fit();
     return true;
 }
 
