@@ -122,8 +122,8 @@ TEST(ArchiveFileSystem, SearchFindsVisibleFilesOnly) {
 }
 
 TEST(ArchiveFileSystem, ADamagedDirectoryIsNoFolder) {
-    for (const char* archive :
-         {"broken-entry.zip", "truncated.zip", "shifted-directory.zip", "not-an-archive.zip"}) {
+    for (const char* archive : {"broken-entry.zip", "truncated.zip", "shifted-directory.zip",
+                                "false-utf8-name.zip", "not-an-archive.zip"}) {
         SCOPED_TRACE(archive);
         ArchiveFileSystem files = archiveFiles(archive);
         EXPECT_FALSE(files.isFolder());

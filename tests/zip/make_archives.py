@@ -159,6 +159,10 @@ def write_damaged_directories(folder, intact):
     shifted = bytearray(data)
     struct.pack_into("<I", shifted, end + END_DIRECTORY_OFFSET_AT, first_entry + 7)
     open(os.path.join(folder, "shifted-directory.zip"), "wb").write(shifted)
+    # The UTF-8 flag on a name that is no UTF-8: the library refuses the whole directory.
+    with zipfile.ZipFile(os.path.join(folder, "false-utf8-name.zip"), "w") as z:
+        z.writestr("VIEW.DAT", b"1\r\nA.TXT\r\n")
+        z.writestr(RawName(b"M\x9aLLER.TXT", UTF8_FLAG), b"flagged, but code page 437\r\n")
     open(os.path.join(folder, "not-an-archive.zip"), "wb").write(b"just text\r\n" * 100)
     open(os.path.join(folder, "empty.zip"), "wb").write(b"")
 
