@@ -98,7 +98,7 @@ fs::path manyMembers() {
         char name[64];
         for (int i = 0; i < kMembers; ++i) {
             // A hundred folders of a hundred articles each, as a large archive would be.
-            std::snprintf(name, sizeof name, "ISSUE%03d/ARTICLE%05d.TXT", i / 100, i);
+            std::snprintf(name, sizeof name, "VOLUME%03d/ARTICLE%05d.TXT", i / 100, i);
             writer.addStored(name, "A short article.\r\n");
         }
         writer.finish();
