@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 run_packages=(
     build-essential cmake
-    libsdl2-dev libx11-dev libcups2-dev unifont
+    libsdl2-dev libx11-dev libcups2-dev libzip-dev unifont
 )
 test_packages=(
     clang-format
@@ -16,6 +16,7 @@ test_packages=(
     xvfb xdotool x11-apps x11-utils
     cups cups-client cups-daemon zip
     scdoc dpkg-dev desktop-file-utils appstream mandoc lintian
+    zlib1g-dev python3
     clang-14 libclang-rt-14-dev
 )
 
