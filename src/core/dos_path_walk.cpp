@@ -23,19 +23,26 @@ void DosPathWalk::setExactPrefix(std::string prefix) {
     prefix_ = std::move(prefix);
 }
 
-std::optional<DosPathWalk::Start> DosPathWalk::start(std::string_view name) {
-    if (!prefix_.empty()) {
-        for (const std::string* form : {&prefix_, &upper_case_prefix_}) {
-            if (!name.starts_with(*form)) continue;
-            const std::string_view rest = name.substr(form->size());
-            if (rest.empty() || dos_name::isSeparator(rest.front()) ||
-                dos_name::isSeparator(form->back())) {
-                Start exact{tree_.hostFolder(prefix_), dos_name::splitPath(rest)};
-                // The text alone names the host folder itself.
-                if (rest.empty()) exact.path.names_folder = true;
-                return exact;
-            }
+std::size_t DosPathWalk::exactPrefixLength(std::string_view name) const {
+    if (prefix_.empty()) return 0;
+    for (const std::string* form : {&prefix_, &upper_case_prefix_}) {
+        if (!name.starts_with(*form)) continue;
+        const std::string_view rest = name.substr(form->size());
+        if (rest.empty() || dos_name::isSeparator(rest.front()) ||
+            dos_name::isSeparator(form->back())) {
+            return form->size();
         }
+    }
+    return 0;
+}
+
+std::optional<DosPathWalk::Start> DosPathWalk::start(std::string_view name) {
+    if (const std::size_t exact_length = exactPrefixLength(name); exact_length > 0) {
+        const std::string_view rest = name.substr(exact_length);
+        Start exact{tree_.hostFolder(prefix_), dos_name::splitPath(rest)};
+        // The text alone names the host folder itself.
+        if (rest.empty()) exact.path.names_folder = true;
+        return exact;
     }
     if (dos_name::hasDriveName(name)) return std::nullopt;
     dos_name::DosPath path = dos_name::splitPath(name);
@@ -146,8 +153,9 @@ std::string DosPathWalk::findFirst(std::string_view mask) {
             folder = tree_.enter(folder, component);
             continue;
         }
-        Listing listing{folder, std::nullopt};
-        const auto found = pick(listing, component, Wanted::kFolder);
+        // As for an open: a folder first, then any entry, which the tree may enter as a
+        // folder of its own kind (an archive) or find to hold nothing.
+        const auto found = pickOnTheWay(folder, component);
         if (!found) return {};
         folder = tree_.enter(folder, found->host_name);
     }

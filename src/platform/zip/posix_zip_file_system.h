@@ -1,0 +1,78 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/posix_file_system.h"
+#include "platform/zip/member_stream.h"
+#include "platform/zip/zip_archive.h"
+
+namespace zelk {
+
+// Files on a Linux file system in which a regular file holding a ZIP archive (known by its
+// content, whatever its name) is also a folder: a name that goes on past it, as
+// "ZELK.ZIP/VIEW.DAT" does, is found among the archive's members by the same DOS rules as on
+// disk, and the folders that member paths imply are folders. The archive file itself is a
+// regular file like any other: a search counts it, and opening it by its own name reads its
+// bytes; named as a folder ("ZELK.ZIP/") it is refused as a folder is. On the way it is
+// looked for after the folders, as any entry is. An archive inside an archive is a file, a
+// damaged archive no folder at all (a search through it finds nothing, an open is 76). Each
+// archive is opened once, read-only, and kept open for the rest of the run.
+class PosixZipFileSystem : public PosixFileSystem {
+  public:
+    PosixZipFileSystem() = default;
+    ~PosixZipFileSystem() override = default;
+
+    int read(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& bytes_read) override;
+    int close(FileHandle handle) override;
+
+    int openMembers() const { return static_cast<int>(members_.size()); }
+    int openArchives() const { return static_cast<int>(archives_.size()); }
+
+  protected:
+    std::string hostFolder(std::string_view host_path) override;
+    std::string enter(const std::string& folder, std::string_view host_name) override;
+    void forEachEntry(const std::string& folder,
+                      const std::function<void(FolderEntry)>& take) override;
+    std::optional<EntryKind> kindOf(const std::string& folder, std::string_view host_name) override;
+    int openResolved(const ResolvedName& name, FileHandle& handle) override;
+
+  private:
+    using EntryId = ZipArchive::EntryId;
+
+    // A folder inside an archive. Its text begins with a NUL, which no host path holds, so it
+    // is never taken for one.
+    struct Place {
+        std::size_t archive = 0;  // in archives_
+        EntryId folder = ZipArchive::kTop;
+        std::string outside;  // the host folder that holds the archive, where ".." at its top leads
+    };
+    static std::string placeText(const Place& place);
+    static std::optional<Place> placeOf(const std::string& folder);
+
+    // The archive a host path names, opened when first named; nothing when the path names no
+    // regular file or the file holds no intact archive.
+    std::optional<std::size_t> archiveAt(const std::string& host_path);
+    // The folder of a host path that runs through an archive file: its part inside, taken
+    // exactly, below the archive's top.
+    std::optional<std::string> throughArchive(std::string_view host_path);
+
+    std::vector<std::unique_ptr<ZipArchive>> archives_;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> archive_of_file_;
+    // After the archives, so that open members are closed before their archive goes. Their
+    // handles are negative, apart from the host's descriptors.
+    std::map<FileHandle, std::unique_ptr<MemberStream>> members_;
+    FileHandle next_member_handle_ = -1;
+};
+
+}  // namespace zelk
