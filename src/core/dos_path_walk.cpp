@@ -83,18 +83,28 @@ std::optional<FolderEntry> DosPathWalk::pick(Listing& listing, std::string_view 
                 const bool named_by_a_form =
                     std::any_of(forms.begin(), forms.end(),
                                 [&](const std::string& any) { return names(any, entry); });
-                if (named_by_a_form) listing.named->push_back(std::move(entry));
+                if (named_by_a_form) listing.named->push_back(Named{std::move(entry)});
             });
             // Among case variants the first in byte order, so that the choice never depends
             // on the order in which the host lists a folder.
             std::sort(listing.named->begin(), listing.named->end(),
-                      [](const FolderEntry& a, const FolderEntry& b) {
-                          return a.host_name < b.host_name;
+                      [](const Named& a, const Named& b) {
+                          return a.entry.host_name < b.entry.host_name;
                       });
         }
         const FolderEntry* first = nullptr;
-        for (const FolderEntry& entry : *listing.named) {
-            if (!names(form, entry) || !fits(entry)) continue;
+        for (Named& named : *listing.named) {
+            const FolderEntry& entry = named.entry;
+            if (!names(form, entry)) continue;
+            // A listing may call a file that is also a folder (an archive) a regular file;
+            // the tree tells the truth of each one that could be taken, and of no other.
+            if (!named.settled && wanted != Wanted::kAnyEntry &&
+                entry.kind == EntryKind::kRegularFile) {
+                named.entry.kind =
+                    tree_.kindOf(listing.folder, entry.host_name).value_or(entry.kind);
+                named.settled = true;
+            }
+            if (!fits(entry)) continue;
             if (!mask && dos_name::isExactly(form, entry)) return entry;
             if (first == nullptr) first = &entry;
         }
@@ -153,9 +163,8 @@ std::string DosPathWalk::findFirst(std::string_view mask) {
             folder = tree_.enter(folder, component);
             continue;
         }
-        // As for an open: a folder first, then any entry, which the tree may enter as a
-        // folder of its own kind (an archive) or find to hold nothing.
-        const auto found = pickOnTheWay(folder, component);
+        Listing listing{folder, std::nullopt};
+        const auto found = pick(listing, component, Wanted::kFolder);
         if (!found) return {};
         folder = tree_.enter(folder, found->host_name);
     }

@@ -51,11 +51,15 @@ class DosPathWalk {
         kAnyEntry,
         kVisibleFile,  // what a search counts: no folders, devices, pipes, hidden names
     };
+    struct Named {
+        FolderEntry entry;
+        bool settled = false;  // its kind asked of the tree by its name, not as listed
+    };
     // The entries of one folder that some form of one component names, collected in one pass
     // over the folder when first needed.
     struct Listing {
         const std::string& folder;
-        std::optional<std::vector<FolderEntry>> named;
+        std::optional<std::vector<Named>> named;
     };
     struct Start {
         std::string folder;

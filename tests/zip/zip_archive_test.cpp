@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error_number.h"
+#include "support/temp_folder.h"
 #include "zip_fixtures.h"
 
 namespace zelk {
@@ -132,13 +133,14 @@ TEST(ZipArchive, FoldersAreImpliedByMemberPathsAndNoneLeadsOutside) {
 
 TEST(ZipArchive, AnythingButAnIntactArchiveInARegularFileIsNoArchive) {
     const ZipFixtures& fixtures = ZipFixtures::get();
-    const std::string fifo = fixtures / "pipe.zip";
-    ::mkfifo(fifo.c_str(), 0600);  // opened without blocking, then turned away
     for (const char* name : {"broken-entry.zip", "truncated.zip", "shifted-directory.zip",
-                             "not-an-archive.zip", "empty.zip", "missing.zip", "pipe.zip", ""}) {
+                             "not-an-archive.zip", "empty.zip", "missing.zip", ""}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ZipArchive::openFile(fixtures / name), nullptr);  // "" is the folder itself
     }
+    const testing::TempFolder folder;
+    folder.makeFifo("pipe.zip");  // opened without blocking, then turned away
+    EXPECT_EQ(ZipArchive::openFile(folder / "pipe.zip"), nullptr);
     EXPECT_EQ(ZipArchive::openFile(std::string("/dev/null")), nullptr);
     EXPECT_EQ(ZipArchive::openFile(std::string(fixtures / "magazine.zip") + '\0' + "x"), nullptr);
 }

@@ -3,34 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/file_system.h"
-#include "support/temp_folder.h"
 
 namespace zelk::testing {
 
-// The archives of tests/zip/make_archives.py, made by real archivers into a temporary folder
-// once per test program.
+// The archives of tests/zip/make_archives.py, made by real archivers when the tests are
+// built. They are only read.
 class ZipFixtures {
   public:
     static const ZipFixtures& get() {
         static const ZipFixtures fixtures;
         return fixtures;
     }
-    std::string operator/(std::string_view archive) const { return folder_ / archive; }
-    const std::string& folder() const { return folder_.path(); }
+    std::string operator/(std::string_view archive) const {
+        return folder_ + "/" + std::string(archive);
+    }
+    const std::string& folder() const { return folder_; }
 
   private:
-    ZipFixtures() {
-        const std::string command = "python3 '" + std::string(ZELK_SOURCE_DIR) +
-                                    "/tests/zip/make_archives.py' '" + folder_.path() + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "failed: " << command;
-    }
-    TempFolder folder_;
+    std::string folder_ = ZELK_ZIP_FIXTURES;
 };
 
 // A whole open file through the file services, or the error number that stopped the read.

@@ -60,16 +60,22 @@ std::optional<PosixZipFileSystem::Place> PosixZipFileSystem::placeOf(const std::
 std::optional<std::size_t> PosixZipFileSystem::archiveAt(const std::string& host_path) {
     struct stat status {};
     if (::stat(host_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    // One file reached by two paths is one archive.
-    const std::pair identity{status.st_dev, status.st_ino};
-    if (const auto known = archive_of_file_.find(identity); known != archive_of_file_.end()) {
-        return known->second;
+    // One file reached by two paths is one archive. A file found to be none is asked again
+    // only once it has changed.
+    const FileIdentity identity{status.st_dev, status.st_ino};
+    const FileVersion version{status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    if (const auto known = probed_.find(identity); known != probed_.end()) {
+        if (known->second.archive || known->second.version == version) {
+            return known->second.archive;
+        }
     }
-    std::unique_ptr<ZipArchive> archive = ZipArchive::openFile(host_path);
-    if (archive == nullptr) return std::nullopt;
-    archives_.push_back(std::move(archive));
-    archive_of_file_.emplace(identity, archives_.size() - 1);
-    return archives_.size() - 1;
+    std::optional<std::size_t> found;
+    if (std::unique_ptr<ZipArchive> archive = ZipArchive::openFile(host_path)) {
+        archives_.push_back(std::move(archive));
+        found = archives_.size() - 1;
+    }
+    probed_.insert_or_assign(identity, Probe{version, found});
+    return found;
 }
 
 std::optional<std::string> PosixZipFileSystem::throughArchive(std::string_view host_path) {
@@ -141,7 +147,11 @@ std::optional<EntryKind> PosixZipFileSystem::kindOf(const std::string& folder,
     if (const auto place = placeOf(folder)) {
         return archives_[place->archive]->kindOf(place->folder, host_name);
     }
-    return PosixFileSystem::kindOf(folder, host_name);
+    const std::optional<EntryKind> kind = PosixFileSystem::kindOf(folder, host_name);
+    if (kind == EntryKind::kRegularFile && archiveAt(PosixFileSystem::enter(folder, host_name))) {
+        return EntryKind::kFolder;
+    }
+    return kind;
 }
 
 int PosixZipFileSystem::openResolved(const ResolvedName& name, FileHandle& handle) {
@@ -156,9 +166,9 @@ int PosixZipFileSystem::openResolved(const ResolvedName& name, FileHandle& handl
         members_.emplace(handle, std::move(stream));
         return 0;
     }
-    // An archive named as a folder is one, and a folder does not open as a file.
-    if (name.names_folder && !name.name.empty() && !dos_name::isDotOrDotDot(name.name) &&
-        placeOf(enter(name.folder, name.name))) {
+    // An archive is a folder, and a folder does not open as a file.
+    if (!name.name.empty() && !dos_name::isDotOrDotDot(name.name) &&
+        archiveAt(PosixFileSystem::enter(name.folder, name.name))) {
         return error::kAccessDenied;
     }
     return PosixFileSystem::openResolved(name, handle);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -19,15 +20,16 @@
 
 namespace zelk {
 
-// Files on a Linux file system in which a regular file holding a ZIP archive (known by its
-// content, whatever its name) is also a folder: a name that goes on past it, as
+// Files on a Linux file system in which a regular file holding an intact ZIP archive (known
+// by its content, whatever its name) is a folder: a name that goes on past it, as
 // "ZELK.ZIP/VIEW.DAT" does, is found among the archive's members by the same DOS rules as on
-// disk, and the folders that member paths imply are folders. The archive file itself is a
-// regular file like any other: a search counts it, and opening it by its own name reads its
-// bytes; named as a folder ("ZELK.ZIP/") it is refused as a folder is. On the way it is
-// looked for after the folders, as any entry is. An archive inside an archive is a file, a
-// damaged archive no folder at all (a search through it finds nothing, an open is 76). Each
-// archive is opened once, read-only, and kept open for the rest of the run.
+// disk, and the folders that member paths imply are folders. Being a folder, the archive is
+// found among the folders on the way, a search passes over it (so "ZELK.ZIPVIEW.DAT", which
+// DOS cuts to ZELK.ZIP, finds nothing) and opening it as a file is refused as for a folder
+// (75). It is no subfolder to a magazine folder around it, which would mean reading every
+// file there. An archive inside an archive is a file. A damaged archive is a plain file: no
+// folder, so a search through it finds nothing and an open through it is 76. Each archive is
+// opened once, read-only, and kept open for the rest of the run.
 class PosixZipFileSystem : public PosixFileSystem {
   public:
     PosixZipFileSystem() = default;
@@ -67,8 +69,15 @@ class PosixZipFileSystem : public PosixFileSystem {
     // exactly, below the archive's top.
     std::optional<std::string> throughArchive(std::string_view host_path);
 
+    using FileIdentity = std::pair<dev_t, ino_t>;
+    using FileVersion = std::tuple<off_t, time_t, long>;  // size, time of the last change
+    struct Probe {
+        FileVersion version;
+        std::optional<std::size_t> archive;
+    };
+
     std::vector<std::unique_ptr<ZipArchive>> archives_;
-    std::map<std::pair<dev_t, ino_t>, std::size_t> archive_of_file_;
+    std::map<FileIdentity, Probe> probed_;  // every regular file asked about
     // After the archives, so that open members are closed before their archive goes. Their
     // handles are negative, apart from the host's descriptors.
     std::map<FileHandle, std::unique_ptr<MemberStream>> members_;

@@ -80,6 +80,8 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::string& host_path) {
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openBytes(std::span<const std::uint8_t> bytes) {
+    // An empty file is no archive; held in memory, no bytes are none either.
+    if (bytes.empty()) return nullptr;
     zip_error_t failure;
     zip_error_init(&failure);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &failure);
