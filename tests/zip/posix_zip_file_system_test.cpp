@@ -15,6 +15,7 @@
 #include "platform/zip/archive_file_system.h"
 #include "support/expect_fatal.h"
 #include "support/temp_folder.h"
+#include "support/zip_builder.h"
 #include "zip_fixtures.h"
 
 namespace zelk {
@@ -238,6 +239,26 @@ TEST(ArchiveFolder, MembersOpenAtOnceReadSideBySide) {
         files.close(alone);
     }
     EXPECT_EQ(files.close(handles[0]), error::kBadFileHandle);
+}
+
+TEST(ArchiveFolder, AFileAndAFolderOfOneNameAreBothFound) {
+    // Member paths can make both, which no disk can hold side by side.
+    const testing::TempFolder folder;
+    testing::ZipBuilder archive;
+    archive.add("SHARED", "the file\r\n");
+    archive.add("SHARED/INSIDE.TXT", "inside the folder\r\n");
+    ASSERT_TRUE(archive.write(folder / "shared.zip"));
+    const std::string top = folder / "shared.zip/";
+    PosixZipFileSystem files;
+    checkOpens(files, {
+                          {top + "SHARED", 0, "the file\r\n"},
+                          {top + "shared", 0, "the file\r\n"},
+                          {top + "SHARED/INSIDE.TXT", 0, "inside the folder\r\n"},
+                          {top + "shared\\inside.txt", 0, "inside the folder\r\n"},
+                      });
+    EXPECT_EQ(files.findFirst(top + "SHARED"), "SHARED");
+    EXPECT_EQ(files.findFirst(top + "shared"), "SHARED");
+    EXPECT_EQ(files.findFirst(top + "SHARED/*.TXT"), "INSIDE.TXT");
 }
 
 TEST(ArchiveFolder, EachArchiveIsOpenedOnce) {

@@ -256,8 +256,10 @@ std::optional<EntryKind> ZipArchive::kindOf(EntryId folder, std::string_view nam
     if (folder >= nodes_.size()) return std::nullopt;
     // Every folder holds these two, as on a disk.
     if (dos_name::isDotOrDotDot(name)) return EntryKind::kFolder;
-    if (child(folder, name, EntryKind::kFolder)) return EntryKind::kFolder;
+    // A file first, as an open takes it; a folder of the same name is still found among
+    // the folders of a listing.
     if (child(folder, name, EntryKind::kRegularFile)) return EntryKind::kRegularFile;
+    if (child(folder, name, EntryKind::kFolder)) return EntryKind::kFolder;
     return std::nullopt;
 }
 

@@ -63,7 +63,7 @@ class ZipArchive {
     EntryId enter(EntryId folder, std::string_view name) const;
     // A folder's entries, each name with its code page 437 form as the member's flag reads it.
     void forEachEntry(EntryId folder, const std::function<void(FolderEntry)>& take) const;
-    // The kind of the entry of exactly this name; a folder where a file shares its name.
+    // The kind of the entry of exactly this name; a file where a folder shares its name.
     std::optional<EntryKind> kindOf(EntryId folder, std::string_view name) const;
     // Opens the file of exactly this name in a folder, with the answers a disk gives: 76 when
     // the folder is nowhere or a file is named as a folder, 75 for a folder, 53 when there is
