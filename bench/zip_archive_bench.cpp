@@ -1,21 +1,27 @@
-// Reading a magazine straight from its ZIP archive, beside the same magazine unpacked on disk:
-// a 100 MB deflated article line by line and a page at a time, the catalogue of the sample
-// magazine from the start, an archive of 10,000 members opened and listed (with the resident
-// memory it adds), and a member of zeros that inflates to 10 GiB read through to its end
-// (with the resident memory over the read). The archives are made once, by bench/zip_writer,
-// into zip-bench/ in the build folder, and kept for later runs.
+// Reading a magazine straight from its ZIP archive, beside the same magazine unpacked on disk,
+// both through the host's file system, where the archive is a folder: the viewer from its
+// start to the first menu (goal: within 1.2 times the unpacked folder), a page turn 3,000
+// pages into a 100 MB deflated article (goal: within 1.5 times), the same article read whole
+// and a page at a time, an archive of 10,000 members opened (goal: at most 5 MB more resident
+// memory), and a member of zeros that inflates to 10 GiB read through to its end in constant
+// memory. The archives are made once, by bench/zip_writer, into zip-bench/ in the build
+// folder, and kept for later runs.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/fatal_error.h"
@@ -23,11 +29,12 @@
 #include "core/printer.h"
 #include "core/text_file.h"
 #include "core/viewer_state.h"
+#include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/zip/archive_file_system.h"
+#include "platform/zip/posix_zip_file_system.h"
 #include "platform/zip/zip_archive.h"
 #include "reader/article_pager.h"
+#include "viewer/viewer.h"
 #include "zip_writer.h"
 
 namespace zelk {
@@ -38,6 +45,7 @@ using bench::ZipWriter;
 
 constexpr std::size_t kArticleBytes = 100 * 1000 * 1000;
 constexpr int kMembers = 10000;
+constexpr int kMembersPerVolume = 100;
 constexpr std::uint64_t kZerosBytes = std::uint64_t{10} << 30;
 constexpr int kPageLines = 24;
 constexpr std::uint64_t kPagesTurned = 3000;
@@ -98,7 +106,8 @@ fs::path manyMembers() {
         char name[64];
         for (int i = 0; i < kMembers; ++i) {
             // A hundred folders of a hundred articles each, as a large archive would be.
-            std::snprintf(name, sizeof name, "VOLUME%03d/ARTICLE%05d.TXT", i / 100, i);
+            std::snprintf(name, sizeof name, "VOLUME%03d/ARTICLE%05d.TXT", i / kMembersPerVolume,
+                          i);
             writer.addStored(name, "A short article.\r\n");
         }
         writer.finish();
@@ -162,15 +171,22 @@ void readArticleWhole(benchmark::State& state, FileSystem& files, const std::str
                             static_cast<std::int64_t>(kArticleBytes));
 }
 
+// The article's name inside its archive, through the host's folders.
+std::string inArchive(const fs::path& archive, const std::string& name) {
+    return archive.string() + "/" + name;
+}
+
 void BM_ArticleFromArchive(benchmark::State& state) {
-    ArchiveFileSystem files(ZipArchive::openFile(article().archive.string()));
-    readArticleWhole(state, files, kArticleName);
+    PosixZipFileSystem files;
+    files.setExactPrefix(article().archive.string());
+    readArticleWhole(state, files, inArchive(article().archive, kArticleName));
     state.counters["archive_MB"] = static_cast<double>(article().archive_bytes) / 1e6;
 }
 BENCHMARK(BM_ArticleFromArchive)->Unit(benchmark::kMillisecond);
 
 void BM_ArticleFromDisk(benchmark::State& state) {
-    PosixFileSystem files;
+    PosixZipFileSystem files;
+    files.setExactPrefix(article().unpacked.parent_path().string());
     readArticleWhole(state, files, article().unpacked.string());
 }
 BENCHMARK(BM_ArticleFromDisk)->Unit(benchmark::kMillisecond);
@@ -192,13 +208,15 @@ void turnPages(benchmark::State& state, FileSystem& files, const std::string& na
 }
 
 void BM_PageTurnFromArchive(benchmark::State& state) {
-    ArchiveFileSystem files(ZipArchive::openFile(article().archive.string()));
-    turnPages(state, files, kArticleName);
+    PosixZipFileSystem files;
+    files.setExactPrefix(article().archive.string());
+    turnPages(state, files, inArchive(article().archive, kArticleName));
 }
 BENCHMARK(BM_PageTurnFromArchive)->Unit(benchmark::kMicrosecond);
 
 void BM_PageTurnFromDisk(benchmark::State& state) {
-    PosixFileSystem files;
+    PosixZipFileSystem files;
+    files.setExactPrefix(article().unpacked.parent_path().string());
     turnPages(state, files, article().unpacked.string());
 }
 BENCHMARK(BM_PageTurnFromDisk)->Unit(benchmark::kMicrosecond);
@@ -224,108 +242,136 @@ class PageTurner : public Platform {
     std::uint64_t tick_ = 0;
 };
 
-// Whole page turns in the pager: the next 24 lines read and drawn, and the frame shown.
-void pageThrough(benchmark::State& state, FileSystem& files, const std::string& directory) {
+// The archive against the unpacked folder, run by turns within one benchmark so that the
+// load of a shared machine falls on both alike: each iteration runs each once, the first of
+// the two alternating. The counters are the medians of each and their ratio.
+void archiveAgainstFolder(benchmark::State& state, const std::function<bool()>& from_archive,
+                          const std::function<bool()>& from_folder, double per_run) {
+    std::vector<double> archive_ms;
+    std::vector<double> folder_ms;
+    const auto timed = [&state, per_run](const std::function<bool()>& run,
+                                         std::vector<double>& times) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!run()) state.SkipWithError("the run did not get through");
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        times.push_back(took.count() / per_run);
+    };
+    for (auto _ : state) {
+        if (archive_ms.size() % 2 == 0) {
+            timed(from_archive, archive_ms);
+            timed(from_folder, folder_ms);
+        } else {
+            timed(from_folder, folder_ms);
+            timed(from_archive, archive_ms);
+        }
+    }
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times.empty() ? 0.0 : times[times.size() / 2];
+    };
+    state.counters["archive_ms"] = median(archive_ms);
+    state.counters["folder_ms"] = median(folder_ms);
+    state.counters["ratio"] = median(archive_ms) / median(folder_ms);
+}
+
+// Whole page turns in the pager, 3,000 pages into the article: the next 24 lines read and
+// drawn, and the frame shown.
+bool pageThrough(FileSystem& files, const std::string& directory) {
     ViewerState viewer_state;
     viewer_state.magazine_directory = directory;
     viewer_state.entry_count = 1.0f;
     viewer_state.entries[1] = kArticleName;
     viewer_state.selection = 1.0f;
-    for (auto _ : state) {
-        PageTurner platform;
-        Console console(platform);
-        console.open();
-        MemoryPrinterPort printer_port;
-        Printer printer(printer_port);
-        try {
-            ArticlePager(console, files, printer).run(viewer_state);
-        } catch (const EndRequest&) {
-        }
+    PageTurner platform;
+    Console console(platform);
+    console.open();
+    MemoryPrinterPort printer_port;
+    Printer printer(printer_port);
+    try {
+        ArticlePager(console, files, printer).run(viewer_state);
+    } catch (const EndRequest&) {
+        return true;
     }
-    state.counters["pages"] = static_cast<double>(kPagesTurned);
+    return false;
 }
 
-void BM_PagerFromArchive(benchmark::State& state) {
-    ArchiveFileSystem files(ZipArchive::openFile(article().archive.string()));
-    pageThrough(state, files, "");
+// One page turn, in milliseconds.
+void BM_PageTurnInThePager(benchmark::State& state) {
+    const std::string archive = inArchive(article().archive, "");
+    const std::string folder = article().unpacked.parent_path().string() + "/";
+    // Named exactly, as the command line names them.
+    PosixZipFileSystem archive_files;
+    archive_files.setExactPrefix(archive);
+    PosixZipFileSystem folder_files;
+    folder_files.setExactPrefix(folder);
+    archiveAgainstFolder(
+        state, [&] { return pageThrough(archive_files, archive); },
+        [&] { return pageThrough(folder_files, folder); }, static_cast<double>(kPagesTurned));
 }
-BENCHMARK(BM_PagerFromArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTurnInThePager)->Iterations(7)->Unit(benchmark::kSecond);
 
-void BM_PagerFromDisk(benchmark::State& state) {
-    PosixFileSystem files;
-    pageThrough(state, files, article().unpacked.parent_path().string() + "/");
+// The viewer from its start to the first menu, the window aside, as the command line starts
+// it: the magazine found, the title played, the catalogue read and the menu drawn, then Q.
+// Each run starts afresh, so the archive is opened each time, as at each start of the viewer.
+bool startToMenu(const std::string& magazine) {
+    MemoryPlatform platform;
+    platform.type(KeyPress::character(key::kEnter));   // the title
+    platform.type(KeyPress::character(key::kSmallQ));  // the first menu
+    PosixZipFileSystem files;
+    MemoryPrinterPort printer_port;
+    const std::optional<std::string> directory = files.findMagazine(magazine);
+    if (!directory) return false;
+    files.setExactPrefix(*directory);
+    Viewer viewer(platform, files, printer_port);
+    viewer.chooseMagazine(*directory);
+    return viewer.run() == 0 && platform.keysLeft() == 0;
 }
-BENCHMARK(BM_PagerFromDisk)->Unit(benchmark::kMillisecond);
 
-// What the viewer does from the start to the menu, the window aside: find the catalogue and
-// read it. The archive is opened anew each time, as at each start of the viewer.
-void readCatalogue(FileSystem& files, const std::string& directory) {
-    if (files.findFirst(directory + "VIEW.DAT").empty()) return;
-    TextFile file(files);
-    file.open(directory + "VIEW.DAT");
-    while (!file.atEnd()) benchmark::DoNotOptimize(file.readLine());
+void BM_StartToMenu(benchmark::State& state) {
+    const std::string archive = sampleMagazine().string();
+    const std::string folder = std::string(ZELK_SOURCE_DIR) + "/examples/magazine";
+    archiveAgainstFolder(
+        state, [&] { return startToMenu(archive); }, [&] { return startToMenu(folder); }, 1.0);
 }
+BENCHMARK(BM_StartToMenu)->Unit(benchmark::kMillisecond);
 
-void BM_CatalogueFromArchive(benchmark::State& state) {
-    const std::string path = sampleMagazine().string();
-    for (auto _ : state) {
-        ArchiveFileSystem files(ZipArchive::openFile(path));
-        readCatalogue(files, "");
+// Every folder of the large archive searched once, through the host's folders.
+std::size_t searchEveryVolume(FileSystem& files, const std::string& archive) {
+    std::size_t found = 0;
+    char mask[64];
+    for (int volume = 0; volume < kMembers / kMembersPerVolume; ++volume) {
+        std::snprintf(mask, sizeof mask, "/VOLUME%03d/*.TXT", volume);
+        if (!files.findFirst(archive + mask).empty()) ++found;
     }
-}
-BENCHMARK(BM_CatalogueFromArchive)->Unit(benchmark::kMicrosecond);
-
-void BM_CatalogueFromDisk(benchmark::State& state) {
-    const std::string directory = std::string(ZELK_SOURCE_DIR) + "/examples/magazine/";
-    for (auto _ : state) {
-        PosixFileSystem files;
-        readCatalogue(files, directory);
-    }
-}
-BENCHMARK(BM_CatalogueFromDisk)->Unit(benchmark::kMicrosecond);
-
-std::size_t listEverything(const ZipArchive& archive) {
-    std::size_t files = 0;
-    std::vector<ZipArchive::EntryId> folders = {ZipArchive::kTop};
-    while (!folders.empty()) {
-        const ZipArchive::EntryId folder = folders.back();
-        folders.pop_back();
-        for (const ArchiveEntry& entry : archive.entries(folder)) {
-            if (entry.kind == EntryKind::kFolder) {
-                folders.push_back(entry.id);
-            } else {
-                ++files;
-            }
-        }
-    }
-    return files;
+    return found;
 }
 
-void BM_OpenAndListTenThousandMembers(benchmark::State& state) {
+void BM_OpenTenThousandMembers(benchmark::State& state) {
     const std::string path = manyMembers().string();
     // Memory first, in a heap given back to the system, so that the pages the archive
     // takes are counted as new ones.
     ::malloc_trim(0);
     const std::int64_t resident_before = residentKiB();
     const std::int64_t heap_before = heapBytes();
-    std::size_t listed = 0;
+    std::size_t volumes = 0;
     {
-        const auto archive = ZipArchive::openFile(path);
-        if (archive == nullptr) {
+        PosixZipFileSystem files;
+        volumes = searchEveryVolume(files, path);
+        if (files.openArchives() != 1) {
             state.SkipWithError("cannot open the archive");
             return;
         }
-        listed = listEverything(*archive);
         state.counters["extra_resident_KiB"] = static_cast<double>(residentKiB() - resident_before);
         state.counters["extra_heap_KiB"] = static_cast<double>(heapBytes() - heap_before) / 1024;
     }
-    state.counters["members_listed"] = static_cast<double>(listed);
+    state.counters["volumes_found"] = static_cast<double>(volumes);
     for (auto _ : state) {
-        const auto archive = ZipArchive::openFile(path);
-        benchmark::DoNotOptimize(listEverything(*archive));
+        PosixZipFileSystem files;
+        benchmark::DoNotOptimize(searchEveryVolume(files, path));
     }
 }
-BENCHMARK(BM_OpenAndListTenThousandMembers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTenThousandMembers)->Unit(benchmark::kMillisecond);
 
 // The library's open alone, trusting the directory or (1) checking every member's own header
 // against it first: the price of that check.
@@ -356,9 +402,9 @@ void BM_TenGibibytesOfZerosRead(benchmark::State& state) {
     std::int64_t resident_most = 0;
     std::uint64_t total = 0;
     for (auto _ : state) {
-        ArchiveFileSystem files(ZipArchive::openFile(path));
+        PosixZipFileSystem files;
         FileHandle handle = 0;
-        if (files.openForReading("ZEROS.TXT", handle) != 0) {
+        if (files.openForReading(inArchive(path, "ZEROS.TXT"), handle) != 0) {
             state.SkipWithError("cannot open the member");
             return;
         }
