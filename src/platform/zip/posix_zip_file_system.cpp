@@ -42,7 +42,8 @@ std::string PosixZipFileSystem::placeText(const Place& place) {
     return text;
 }
 
-std::optional<PosixZipFileSystem::Place> PosixZipFileSystem::placeOf(const std::string& folder) {
+std::optional<PosixZipFileSystem::Place> PosixZipFileSystem::placeOf(
+    const std::string& folder) const {
     if (folder.empty() || folder.front() != kPlaceMark) return std::nullopt;
     const std::size_t archive_end = folder.find(kPlaceMark, 1);
     const std::size_t folder_end = folder.find(kPlaceMark, archive_end + 1);
@@ -50,7 +51,8 @@ std::optional<PosixZipFileSystem::Place> PosixZipFileSystem::placeOf(const std::
     if (archive_end == std::string::npos || folder_end == std::string::npos ||
         !parseNumber(std::string_view(folder).substr(1, archive_end - 1), place.archive) ||
         !parseNumber(std::string_view(folder).substr(archive_end + 1, folder_end - archive_end - 1),
-                     place.folder)) {
+                     place.folder) ||
+        place.archive >= archives_.size()) {
         return std::nullopt;
     }
     place.outside = folder.substr(folder_end + 1);
@@ -58,6 +60,8 @@ std::optional<PosixZipFileSystem::Place> PosixZipFileSystem::placeOf(const std::
 }
 
 std::optional<std::size_t> PosixZipFileSystem::archiveAt(const std::string& host_path) {
+    // A C string would end at a NUL and name a shorter, different file.
+    if (host_path.find('\0') != std::string::npos) return std::nullopt;
     struct stat status {};
     if (::stat(host_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     // One file reached by two paths is one archive. A file found to be none is asked again
@@ -105,6 +109,7 @@ std::optional<std::string> PosixZipFileSystem::throughArchive(std::string_view h
 
 std::string PosixZipFileSystem::hostFolder(std::string_view host_path) {
     const std::string path(host_path);
+    if (path.find('\0') != std::string::npos) return PosixFileSystem::hostFolder(host_path);
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode)) return PosixFileSystem::hostFolder(host_path);

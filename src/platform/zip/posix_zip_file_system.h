@@ -25,11 +25,13 @@ namespace zelk {
 // "ZELK.ZIP/VIEW.DAT" does, is found among the archive's members by the same DOS rules as on
 // disk, and the folders that member paths imply are folders. Being a folder, the archive is
 // found among the folders on the way, a search passes over it (so "ZELK.ZIPVIEW.DAT", which
-// DOS cuts to ZELK.ZIP, finds nothing) and opening it as a file is refused as for a folder
-// (75). It is no subfolder to a magazine folder around it, which would mean reading every
-// file there. An archive inside an archive is a file. A damaged archive is a plain file: no
-// folder, so a search through it finds nothing and an open through it is 76. Each archive is
-// opened once, read-only, and kept open for the rest of the run.
+// DOS cuts to ZELK.ZIP, finds nothing), opening it as a file is refused as for a folder (75),
+// and ".." at its top leads to the folder that holds it. A listing calls it a regular file,
+// since telling would mean reading every file of the folder (the rules ask about the few they
+// could take), so the one folder inside a magazine folder that holds the catalogue is never
+// an archive lying there. An archive inside an archive is a file. A damaged archive is a
+// plain file: no folder, so a search through it finds nothing and an open through it is 76.
+// Each archive is opened once, read-only, and kept open for the rest of the run.
 class PosixZipFileSystem : public PosixFileSystem {
   public:
     PosixZipFileSystem() = default;
@@ -60,7 +62,8 @@ class PosixZipFileSystem : public PosixFileSystem {
         std::string outside;  // the host folder that holds the archive, where ".." at its top leads
     };
     static std::string placeText(const Place& place);
-    static std::optional<Place> placeOf(const std::string& folder);
+    // The place a folder's text names; nothing for a host folder.
+    std::optional<Place> placeOf(const std::string& folder) const;
 
     // The archive a host path names, opened when first named; nothing when the path names no
     // regular file or the file holds no intact archive.
