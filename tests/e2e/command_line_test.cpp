@@ -20,8 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
-const std::string kSourceDir = ZELK_SOURCE_DIR;
 const fs::path kSample = fs::path(kSourceDir) / "examples/magazine";
 // The first entry of the sample's catalogue and the first line of its article.
 const std::string kFirstEntry = "EDITOR.TXT";
@@ -38,14 +36,6 @@ void copySample(const fs::path& folder) {
 // A shell command run in a folder; true when it ends with status 0.
 bool runIn(const fs::path& folder, const std::string& command) {
     return std::system(("cd '" + folder.string() + "' && " + command).c_str()) == 0;
-}
-
-std::map<std::string, std::string> windowEnvironment(const XServer& server) {
-    return {{"DISPLAY", server.display()},
-            {"WAYLAND_DISPLAY", ""},
-            {"SDL_VIDEODRIVER", ""},
-            {"LSAN_OPTIONS",
-             "suppressions=" + kSourceDir + "/tests/e2e/lsan.supp:print_suppressions=0"}};
 }
 
 // No display at all: a viewer that opened a window would stop with error 5.
@@ -80,7 +70,7 @@ class NamedMagazine : public ::testing::TestWithParam<MagazineCase> {
 TEST_P(NamedMagazine, OpensAfterTheTitleWithoutThePrompt) {
     XServer server;
     if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer, temp_ / GetParam().argument}, windowEnvironment(server),
+    ChildProcess viewer({kViewer, temp_ / GetParam().argument}, viewerEnvironment(server),
                         temp_.path());
     WindowDriver window(server, viewer.pid());
     ASSERT_TRUE(window.found());

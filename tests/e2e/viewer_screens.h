@@ -1,12 +1,17 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "core/framebuffer.h"
 #include "support/screen_reader.h"
+#include "x_session.h"
 
-// The viewer's screens as a window test recognises them in a screenshot.
+// The real viewer as the window tests start it, and its screens as they recognise them.
 namespace zelk::testing {
+
+inline const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
+inline const std::string kSourceDir = ZELK_SOURCE_DIR;
 
 inline bool titleAtRest(const Framebuffer& frame) {
     return rowTrimmed(frame, 15) == std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE";
@@ -16,12 +21,21 @@ inline bool promptShown(const Framebuffer& frame) {
     return rowTrimmed(frame, 12) == std::string(19, ' ') + "ENTER THE PATH TO YOUR ZELK DIRECTORY";
 }
 
-// The row of the menu's quit line, wherever the catalogue puts it; 0 when there is none.
+// The menu's quit line, wherever the catalogue puts it; 0 when there is none.
 inline int quitLineRow(const Framebuffer& frame) {
     for (int row = 1; row <= 30; ++row) {
         if (rowTrimmed(frame, row) == "[Q] - QUIT ZELK VIEWER") return row;
     }
     return 0;
+}
+
+// Environment for the viewer: the private X server, no print service of the desktop.
+inline std::map<std::string, std::string> viewerEnvironment(const XServer& server) {
+    return {{"DISPLAY", server.display()},
+            {"WAYLAND_DISPLAY", ""},
+            {"SDL_VIDEODRIVER", ""},
+            {"LSAN_OPTIONS",
+             "suppressions=" + kSourceDir + "/tests/e2e/lsan.supp:print_suppressions=0"}};
 }
 
 }  // namespace zelk::testing
