@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 run_packages=(
     build-essential cmake
-    libsdl2-dev libx11-dev libcups2-dev libpng-dev zlib1g-dev unifont
+    libsdl2-dev libx11-dev libcups2-dev libzip-dev libpng-dev zlib1g-dev unifont
     python3 python3-fonttools python3-brotli
 )
 test_packages=(

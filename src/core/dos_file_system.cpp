@@ -13,7 +13,8 @@ std::string DosFileSystem::findFirst(std::string_view mask) {
 
 int DosFileSystem::openForReading(std::string_view name, FileHandle& handle) {
     // A C string would end at a NUL and name a shorter, different file.
-    if (name.empty() || name.find('\0') != std::string_view::npos || dos_name::hasWildcard(name)) {
+    if (name.empty() || name.find('\0') != std::string_view::npos ||
+        dos_name::hasWildcard(name.substr(exactPrefixLength(name)))) {
         return error::kBadFileName;
     }
     const std::optional<ResolvedName> resolved = walk_.resolve(name);
@@ -23,6 +24,10 @@ int DosFileSystem::openForReading(std::string_view name, FileHandle& handle) {
 
 void DosFileSystem::setExactPrefix(std::string prefix) {
     walk_.setExactPrefix(std::move(prefix));
+}
+
+std::size_t DosFileSystem::exactPrefixLength(std::string_view name) const {
+    return walk_.exactPrefixLength(name);
 }
 
 std::optional<std::string> DosFileSystem::findMagazine(std::string_view host_path) {

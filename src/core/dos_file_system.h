@@ -21,6 +21,7 @@ class DosFileSystem : public FileSystem, protected FolderTree {
     std::string findFirst(std::string_view mask) final;
     int openForReading(std::string_view name, FileHandle& handle) final;
     void setExactPrefix(std::string prefix) final;
+    std::size_t exactPrefixLength(std::string_view name) const final;
     std::optional<std::string> findMagazine(std::string_view host_path) final;
 
   protected:

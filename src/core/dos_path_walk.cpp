@@ -23,19 +23,26 @@ void DosPathWalk::setExactPrefix(std::string prefix) {
     prefix_ = std::move(prefix);
 }
 
-std::optional<DosPathWalk::Start> DosPathWalk::start(std::string_view name) {
-    if (!prefix_.empty()) {
-        for (const std::string* form : {&prefix_, &upper_case_prefix_}) {
-            if (!name.starts_with(*form)) continue;
-            const std::string_view rest = name.substr(form->size());
-            if (rest.empty() || dos_name::isSeparator(rest.front()) ||
-                dos_name::isSeparator(form->back())) {
-                Start exact{tree_.hostFolder(prefix_), dos_name::splitPath(rest)};
-                // The text alone names the host folder itself.
-                if (rest.empty()) exact.path.names_folder = true;
-                return exact;
-            }
+std::size_t DosPathWalk::exactPrefixLength(std::string_view name) const {
+    if (prefix_.empty()) return 0;
+    for (const std::string* form : {&prefix_, &upper_case_prefix_}) {
+        if (!name.starts_with(*form)) continue;
+        const std::string_view rest = name.substr(form->size());
+        if (rest.empty() || dos_name::isSeparator(rest.front()) ||
+            dos_name::isSeparator(form->back())) {
+            return form->size();
         }
+    }
+    return 0;
+}
+
+std::optional<DosPathWalk::Start> DosPathWalk::start(std::string_view name) {
+    if (const std::size_t exact_length = exactPrefixLength(name); exact_length > 0) {
+        const std::string_view rest = name.substr(exact_length);
+        Start exact{tree_.hostFolder(prefix_), dos_name::splitPath(rest)};
+        // The text alone names the host folder itself.
+        if (rest.empty()) exact.path.names_folder = true;
+        return exact;
     }
     if (dos_name::hasDriveName(name)) return std::nullopt;
     dos_name::DosPath path = dos_name::splitPath(name);
@@ -76,18 +83,28 @@ std::optional<FolderEntry> DosPathWalk::pick(Listing& listing, std::string_view 
                 const bool named_by_a_form =
                     std::any_of(forms.begin(), forms.end(),
                                 [&](const std::string& any) { return names(any, entry); });
-                if (named_by_a_form) listing.named->push_back(std::move(entry));
+                if (named_by_a_form) listing.named->push_back(Named{std::move(entry)});
             });
             // Among case variants the first in byte order, so that the choice never depends
             // on the order in which the host lists a folder.
             std::sort(listing.named->begin(), listing.named->end(),
-                      [](const FolderEntry& a, const FolderEntry& b) {
-                          return a.host_name < b.host_name;
+                      [](const Named& a, const Named& b) {
+                          return a.entry.host_name < b.entry.host_name;
                       });
         }
         const FolderEntry* first = nullptr;
-        for (const FolderEntry& entry : *listing.named) {
-            if (!names(form, entry) || !fits(entry)) continue;
+        for (Named& named : *listing.named) {
+            const FolderEntry& entry = named.entry;
+            if (!names(form, entry)) continue;
+            // A listing may call a file that is also a folder (an archive) a regular file;
+            // the tree tells the truth of each one that could be taken, and of no other.
+            if (!named.settled && wanted != Wanted::kAnyEntry &&
+                entry.kind == EntryKind::kRegularFile) {
+                named.entry.kind =
+                    tree_.kindOf(listing.folder, entry.host_name).value_or(entry.kind);
+                named.settled = true;
+            }
+            if (!fits(entry)) continue;
             if (!mask && dos_name::isExactly(form, entry)) return entry;
             if (first == nullptr) first = &entry;
         }

@@ -31,6 +31,10 @@ class DosPathWalk {
     // rules), and only the rest resolves by the rules below it. The rest must be empty or
     // begin with a separator, unless the text ends with one. An empty text takes it back.
     void setExactPrefix(std::string prefix);
+    // How many leading bytes of a name the exact prefix takes: 0 when it does not begin the
+    // name. Those bytes are a host path, not a DOS name, so no DOS check of a name (wildcards)
+    // applies to them.
+    std::size_t exactPrefixLength(std::string_view name) const;
 
     // Where a name without a NUL inside leads for opening; nothing when it names a drive.
     std::optional<ResolvedName> resolve(std::string_view name);
@@ -47,11 +51,15 @@ class DosPathWalk {
         kAnyEntry,
         kVisibleFile,  // what a search counts: no folders, devices, pipes, hidden names
     };
+    struct Named {
+        FolderEntry entry;
+        bool settled = false;  // its kind asked of the tree by its name, not as listed
+    };
     // The entries of one folder that some form of one component names, collected in one pass
     // over the folder when first needed.
     struct Listing {
         const std::string& folder;
-        std::optional<std::vector<FolderEntry>> named;
+        std::optional<std::vector<Named>> named;
     };
     struct Start {
         std::string folder;

@@ -33,6 +33,10 @@ class FileSystem {
     // it by the DOS rules. For a folder given on the command line or dropped on the window;
     // an empty text takes it back.
     virtual void setExactPrefix(std::string prefix) = 0;
+    // How many leading bytes of a name that exact prefix takes (0 when it does not begin the
+    // name). They are a host path, not a DOS name: the DOS checks of a name (no wildcards)
+    // look only at the rest.
+    virtual std::size_t exactPrefixLength(std::string_view /*name*/) const { return 0; }
     // The magazine directory for a host path taken exactly: the path itself, with a separator
     // added, when the catalogue is found there; else the one direct subfolder that holds it
     // (a folder packed with its top folder); else nothing.

@@ -27,7 +27,9 @@ class FolderTree {
     virtual std::string enter(const std::string& folder, std::string_view host_name) = 0;
     // Hands each entry of a folder to take, "." and ".." left out; none when the folder cannot
     // be listed. The rules keep only the few entries they may want, so that a folder of
-    // thousands costs no copy of its listing.
+    // thousands costs no copy of its listing. A regular file that is also a folder (an
+    // archive) may be handed over as a regular file, since telling would mean reading every
+    // file: the rules ask kindOf about each regular file they could take.
     virtual void forEachEntry(const std::string& folder,
                               const std::function<void(FolderEntry)>& take) = 0;
     // The kind of the entry of exactly this host name, found without listing the folder;

@@ -30,7 +30,11 @@ std::string TextFile::preparedName(std::string_view name) {
 
 void TextFile::open(std::string_view name) {
     const std::string prepared = preparedName(name);
-    if (prepared.empty() || dos_name::hasWildcard(prepared)) {
+    // A host folder named exactly (on the command line, say) may hold any character; only
+    // the DOS name after it is checked.
+    const std::string_view dos_part =
+        std::string_view(prepared).substr(files_.exactPrefixLength(prepared));
+    if (prepared.empty() || dos_name::hasWildcard(dos_part)) {
         throw FatalError(error::kBadFileName, location::kTextFileBadName);
     }
     if (open_) throw FatalError(error::kFileAlreadyOpen, location::kTextFileAlreadyOpen);

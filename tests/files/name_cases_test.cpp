@@ -1,9 +1,13 @@
 // The name rules, run against every file system that uses them: what a search finds and what
-// an open opens must be the same on the host's disk and in memory, so that tests on the memory
+// an open opens must be the same on the host's disk, in memory and inside a ZIP archive (on
+// the disk, where the archive is a folder, and held in memory), so that tests on the memory
 // double test what the host runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -16,7 +20,11 @@
 #include "core/text_file.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/zip/archive_file_system.h"
+#include "platform/zip/posix_zip_file_system.h"
+#include "platform/zip/zip_archive.h"
 #include "support/temp_folder.h"
+#include "support/zip_builder.h"
 
 namespace zelk {
 namespace {
@@ -24,6 +32,8 @@ namespace {
 // A tree of files made for one case, on the disk under a fresh temporary folder.
 class DiskTree {
   public:
+    static constexpr bool kBackslashIsAName = true;
+
     void add(const std::string& path, const std::string& bytes) { temp_.writeFile(path, bytes); }
     // What "{T}" stands for in a name: the top of the tree.
     std::string top() const { return temp_.path(); }
@@ -38,6 +48,8 @@ class DiskTree {
 // The same tree in memory, whose top is its root.
 class MemoryTree {
   public:
+    static constexpr bool kBackslashIsAName = true;
+
     void add(const std::string& path, const std::string& bytes) { files_.addFile(path, bytes); }
     std::string top() const { return {}; }
     FileSystem& files() { return files_; }
@@ -45,6 +57,61 @@ class MemoryTree {
 
   private:
     MemoryFileSystem files_;
+};
+
+// The same tree as the members of a ZIP archive on the disk, whose top is the archive, a
+// folder among the host's folders. The archive is written when the tree is first used.
+class ArchiveOnDiskTree {
+  public:
+    // Inside an archive a backslash always separates, as the archivers of DOS wrote it.
+    static constexpr bool kBackslashIsAName = false;
+
+    void add(const std::string& path, const std::string& bytes) { archive_.add(path, bytes); }
+    std::string top() {
+        written();
+        return temp_ / "T.ZIP";
+    }
+    FileSystem& files() {
+        written();
+        return files_;
+    }
+    int openFiles() const { return files_.openFiles() + files_.openMembers(); }
+
+  private:
+    void written() {
+        if (!written_) written_ = archive_.write(temp_ / "T.ZIP");
+    }
+
+    testing::TempFolder temp_;
+    testing::ZipBuilder archive_;
+    bool written_ = false;
+    PosixZipFileSystem files_;
+};
+
+// The same archive held in memory, alone: its top is the root.
+class ArchiveInMemoryTree {
+  public:
+    static constexpr bool kBackslashIsAName = false;
+
+    void add(const std::string& path, const std::string& bytes) { archive_.add(path, bytes); }
+    std::string top() { return {}; }
+    FileSystem& files() {
+        if (!files_) {
+            archive_.write(temp_ / "T.ZIP");
+            std::ifstream in(temp_ / "T.ZIP", std::ios::binary);
+            bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            files_.emplace(ZipArchive::openBytes(bytes_));
+            EXPECT_TRUE(files_->isFolder());
+        }
+        return *files_;
+    }
+    int openFiles() const { return files_ ? files_->openFiles() : 0; }
+
+  private:
+    testing::TempFolder temp_;
+    testing::ZipBuilder archive_;
+    std::vector<std::uint8_t> bytes_;
+    std::optional<ArchiveFileSystem> files_;
 };
 
 using Files = std::vector<std::pair<std::string, std::string>>;  // path and content
@@ -94,11 +161,14 @@ class NameRules : public ::testing::Test {};
 struct TreeName {
     template <typename Tree>
     static std::string GetName(int) {
-        return std::is_same_v<Tree, DiskTree> ? "OnDisk" : "InMemory";
+        if (std::is_same_v<Tree, DiskTree>) return "OnDisk";
+        if (std::is_same_v<Tree, MemoryTree>) return "InMemory";
+        if (std::is_same_v<Tree, ArchiveOnDiskTree>) return "InArchiveOnDisk";
+        return "InArchiveInMemory";
     }
 };
 
-using Trees = ::testing::Types<DiskTree, MemoryTree>;
+using Trees = ::testing::Types<DiskTree, MemoryTree, ArchiveOnDiskTree, ArchiveInMemoryTree>;
 TYPED_TEST_SUITE(NameRules, Trees, TreeName);
 
 TYPED_TEST(NameRules, SearchAndOpenFindWhatDosWouldHave) {
@@ -357,10 +427,32 @@ TYPED_TEST(NameRules, AnExactPrefixNamesItsHostFolderByItsBytes) {
     EXPECT_EQ(viewerReads(tree, top + "/magVIEW.DAT"), "error 53");
 
     // Taken back, the upper-cased name finds the upper-case folder, and the backslash
-    // separates again.
+    // separates again: where it is part of a name, that folder is out of reach.
     files.setExactPrefix("");
     EXPECT_EQ(viewerReads(tree, top + "/mag/VIEW.DAT"), "upper|");
-    EXPECT_EQ(files.findFirst(top + far_away + "VIEW.DAT"), "");
+    EXPECT_EQ(files.findFirst(top + far_away + "VIEW.DAT"),
+              TypeParam::kBackslashIsAName ? "" : "view.dat");
+}
+
+TYPED_TEST(NameRules, WildcardsInAnExactPrefixAreCharactersOfTheHostFolder) {
+    TypeParam tree;
+    tree.add("Wild*Mag?/view.dat", "wild\r\n");
+    tree.add("Wild*Mag?/art1.txt", "art\r\n");
+    FileSystem& files = tree.files();
+    const std::string folder = tree.top() + "/Wild*Mag?/";
+    // Typed or written in a catalogue, the same characters are a bad name.
+    EXPECT_EQ(viewerReads(tree, folder + "VIEW.DAT"), "error 64");
+
+    files.setExactPrefix(folder);
+    EXPECT_EQ(files.findFirst(folder + "VIEW.DAT"), "view.dat");
+    EXPECT_EQ(viewerReads(tree, folder + "VIEW.DAT"), "wild|");
+    EXPECT_EQ(viewerReads(tree, folder + "ART1.TXT   Editorial"), "art|");
+    // Below the prefix they are wildcards still: a search pattern, never a name to open.
+    EXPECT_EQ(files.findFirst(folder + "*.TXT"), "art1.txt");
+    EXPECT_EQ(viewerReads(tree, folder + "*.TXT"), "error 64");
+    FileHandle handle = -1;
+    EXPECT_EQ(files.openForReading(folder + "ART?.TXT", handle), error::kBadFileName);
+    EXPECT_EQ(tree.openFiles(), 0);
 }
 
 TYPED_TEST(NameRules, TheMagazineOfAHostPathIsThereOrInItsOneFolderThatHoldsOne) {

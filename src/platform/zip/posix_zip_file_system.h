@@ -1,0 +1,90 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/posix_file_system.h"
+#include "platform/zip/member_stream.h"
+#include "platform/zip/zip_archive.h"
+
+namespace zelk {
+
+// Files on a Linux file system in which a regular file holding an intact ZIP archive (known
+// by its content, whatever its name) is a folder: a name that goes on past it, as
+// "ZELK.ZIP/VIEW.DAT" does, is found among the archive's members by the same DOS rules as on
+// disk, and the folders that member paths imply are folders. Being a folder, the archive is
+// found among the folders on the way, a search passes over it (so "ZELK.ZIPVIEW.DAT", which
+// DOS cuts to ZELK.ZIP, finds nothing), opening it as a file is refused as for a folder (75),
+// and ".." at its top leads to the folder that holds it. A listing calls it a regular file,
+// since telling would mean reading every file of the folder (the rules ask about the few they
+// could take), so the one folder inside a magazine folder that holds the catalogue is never
+// an archive lying there. An archive inside an archive is a file. A damaged archive is a
+// plain file: no folder, so a search through it finds nothing and an open through it is 76.
+// Each archive is opened once, read-only, and kept open for the rest of the run.
+class PosixZipFileSystem : public PosixFileSystem {
+  public:
+    PosixZipFileSystem() = default;
+    ~PosixZipFileSystem() override = default;
+
+    int read(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& bytes_read) override;
+    int close(FileHandle handle) override;
+
+    int openMembers() const { return static_cast<int>(members_.size()); }
+    int openArchives() const { return static_cast<int>(archives_.size()); }
+
+  protected:
+    std::string hostFolder(std::string_view host_path) override;
+    std::string enter(const std::string& folder, std::string_view host_name) override;
+    void forEachEntry(const std::string& folder,
+                      const std::function<void(FolderEntry)>& take) override;
+    std::optional<EntryKind> kindOf(const std::string& folder, std::string_view host_name) override;
+    int openResolved(const ResolvedName& name, FileHandle& handle) override;
+
+  private:
+    using EntryId = ZipArchive::EntryId;
+
+    // A folder inside an archive. Its text begins with a NUL, which no host path holds, so it
+    // is never taken for one.
+    struct Place {
+        std::size_t archive = 0;  // in archives_
+        EntryId folder = ZipArchive::kTop;
+        std::string outside;  // the host folder that holds the archive, where ".." at its top leads
+    };
+    static std::string placeText(const Place& place);
+    // The place a folder's text names; nothing for a host folder.
+    std::optional<Place> placeOf(const std::string& folder) const;
+
+    // The archive a host path names, opened when first named; nothing when the path names no
+    // regular file or the file holds no intact archive.
+    std::optional<std::size_t> archiveAt(const std::string& host_path);
+    // The folder of a host path that runs through an archive file: its part inside, taken
+    // exactly, below the archive's top.
+    std::optional<std::string> throughArchive(std::string_view host_path);
+
+    using FileIdentity = std::pair<dev_t, ino_t>;
+    using FileVersion = std::tuple<off_t, time_t, long>;  // size, time of the last change
+    struct Probe {
+        FileVersion version;
+        std::optional<std::size_t> archive;
+    };
+
+    std::vector<std::unique_ptr<ZipArchive>> archives_;
+    std::map<FileIdentity, Probe> probed_;  // every regular file asked about
+    // After the archives, so that open members are closed before their archive goes. Their
+    // handles are negative, apart from the host's descriptors.
+    std::map<FileHandle, std::unique_ptr<MemberStream>> members_;
+    FileHandle next_member_handle_ = -1;
+};
+
+}  // namespace zelk

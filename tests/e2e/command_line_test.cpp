@@ -1,0 +1,149 @@
+// The command line of the real program: a magazine named there, a folder or a ZIP archive,
+// opens straight after the title in a real window; the options and the mistakes answer on
+// the terminal, and a mistake opens no window.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/screen_reader.h"
+#include "support/temp_folder.h"
+#include "viewer_screens.h"
+#include "x_session.h"
+
+namespace zelk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const fs::path kSample = fs::path(kSourceDir) / "examples/magazine";
+// The first entry of the sample's catalogue and the first line of its article.
+const std::string kFirstEntry = "EDITOR.TXT";
+const std::string kFirstArticleLine = "Welcome to ZELK";
+
+// The sample magazine unpacked into a folder.
+void copySample(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const auto& file : fs::directory_iterator(kSample)) {
+        fs::copy_file(file.path(), folder / file.path().filename());
+    }
+}
+
+// A shell command run in a folder; true when it ends with status 0.
+bool runIn(const fs::path& folder, const std::string& command) {
+    return std::system(("cd '" + folder.string() + "' && " + command).c_str()) == 0;
+}
+
+// No display at all: a viewer that opened a window would stop with error 5.
+const std::map<std::string, std::string> kNoDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+struct MagazineCase {
+    const char* label;
+    std::string argument;  // under the test's folder
+};
+
+void PrintTo(const MagazineCase& test, std::ostream* out) {
+    *out << test.argument;
+}
+
+class NamedMagazine : public ::testing::TestWithParam<MagazineCase> {
+  protected:
+    // Every kind of magazine the cases name, side by side.
+    void SetUp() override {
+        const fs::path top = temp_.path();
+        copySample(top / "Zelk");
+        ASSERT_TRUE(runIn(kSourceDir,
+                          "scripts/make-zip.sh '" + (top / "ZELK.ZIP").string() + "' >/dev/null"));
+        copySample(top / "packing" / "Zelk Issue 1");
+        ASSERT_TRUE(runIn(top / "packing", "zip -qr ../top.zip 'Zelk Issue 1'"));
+        copySample(top / "Téléchargements" / "Für Lehrer");
+        copySample(top / "Wild*Mag?");
+    }
+
+    TempFolder temp_;
+};
+
+TEST_P(NamedMagazine, OpensAfterTheTitleWithoutThePrompt) {
+    XServer server;
+    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+    ChildProcess viewer({kViewer, temp_ / GetParam().argument}, viewerEnvironment(server),
+                        temp_.path());
+    WindowDriver window(server, viewer.pid());
+    ASSERT_TRUE(window.found());
+    ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& frame) {
+        return rowTrimmed(frame, 1).starts_with(kFirstEntry) && quitLineRow(frame) > 1;
+    })) << screenText(window.lastScreen());
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& frame) {
+        return rowTrimmed(frame, 1) == kFirstArticleLine;
+    })) << screenText(window.lastScreen());
+
+    viewer.signal(SIGTERM);
+    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    EXPECT_EQ(viewer.standardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NamedMagazine,
+    ::testing::Values(MagazineCase{"Folder", "Zelk"}, MagazineCase{"SampleArchive", "ZELK.ZIP"},
+                      MagazineCase{"ArchiveWithTopFolder", "top.zip"},
+                      MagazineCase{"FolderInsideArchive", "top.zip/Zelk Issue 1"},
+                      MagazineCase{"AccentedFolders", "Téléchargements/Für Lehrer"},
+                      // Characters that are wildcards in a DOS name are plain in a host's.
+                      MagazineCase{"WildcardsInTheFolder", "Wild*Mag?"}),
+    [](const ::testing::TestParamInfo<MagazineCase>& test) { return test.param.label; });
+
+TEST(CommandLineMistakes, AMagazineWithoutCatalogueEndsWithStatus2AndNoWindow) {
+    const TempFolder temp;
+    temp.writeFile("Empty/readme.txt", "no catalogue here\r\n");
+    temp.writeFile("Two/A/VIEW.DAT", "0\r\n");
+    temp.writeFile("Two/B/VIEW.DAT", "0\r\n");
+    temp.writeFile("Deeper/A/B/VIEW.DAT", "0\r\n");
+    temp.writeFile("plain.zip", "not an archive\r\n");
+    temp.makeFolder("Esc\x1B[31m");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Empty", "Empty"},
+        {"Two/", "Two/"},  // two folders that hold one: neither is the magazine
+        {"Deeper", "Deeper"},
+        {"plain.zip", "plain.zip"},
+        {"missing", "missing"},
+        {"Esc\x1B[31m", "Esc\\x1B[31m"},  // no escape sequence reaches the terminal
+    };
+    for (const auto& [argument, shown] : cases) {
+        SCOPED_TRACE(argument);
+        ChildProcess viewer({kViewer, argument}, kNoDisplay, temp.path());
+        EXPECT_EQ(viewer.waitForExit(10s), 2);
+        EXPECT_EQ(viewer.standardError(), "zelkview: " + shown + ": no VIEW.DAT there\n");
+    }
+}
+
+TEST(CommandLineMistakes, AnUnknownOptionIsNamedWithAPointerToTheHelp) {
+    for (const std::string argument : {"--bogus", "-x"}) {
+        SCOPED_TRACE(argument);
+        ChildProcess viewer({kViewer, argument, kSample.string()}, kNoDisplay, kSourceDir);
+        EXPECT_EQ(viewer.waitForExit(10s), 2);
+        EXPECT_EQ(viewer.standardError(),
+                  "zelkview: unrecognized option '" + argument + "'\nTry 'zelkview --help'.\n");
+    }
+}
+
+TEST(CommandLineAnswers, HelpAndVersionGoToStandardOutputWithoutAWindow) {
+    // Without a display, and with a magazine that is not there: neither is looked at.
+    const std::string help = runCommand("", kViewer + " --help /nowhere; echo \"status $?\"");
+    EXPECT_EQ(help.rfind("Usage: zelkview [OPTION]... [MAGAZINE]\n", 0), 0u) << help;
+    for (const char* part : {"--print-to FILE", "MAGAZINE", "Exit status:", "\n  2 "}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+    EXPECT_TRUE(help.ends_with("\nstatus 0\n")) << help;
+    EXPECT_EQ(runCommand("", kViewer + " --version; echo \"status $?\""),
+              "zelkview 1.0\nstatus 0\n");
+}
+
+}  // namespace
+}  // namespace zelk::testing
