@@ -61,13 +61,16 @@ std::string firstPagePrinted(const fs::path& article) {
 }
 
 // The viewer in the pane from the top of the project, its exit status written to a file and
-// the terminal's settings recorded before and after it, as `stty -a` prints them.
+// the terminal's settings recorded before and after it, as `stty -a` prints them. The pane
+// lives on afterwards, so that what the viewer left on it is read before tmux writes its own
+// notice of a dead pane there (which hides the cursor).
 std::string viewerCommand(const fs::path& folder, const std::string& options) {
     const std::string status = shellQuoted((folder / "status").string());
     return "ulimit -c 0; cd " + shellQuoted(kSourceDir) + " && stty -a > " +
            shellQuoted((folder / "before").string()) + "; " + kViewer + " " + options +
            "; echo $? > " + status + ".part; stty -a > " +
-           shellQuoted((folder / "after").string()) + "; mv " + status + ".part " + status;
+           shellQuoted((folder / "after").string()) + "; mv " + status + ".part " + status +
+           "; exec sleep 600";
 }
 
 class TerminalTest : public ::testing::Test {
