@@ -2,39 +2,91 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
 namespace zelk {
 namespace {
 
-// Every pixel of the frame becomes an exact scale-by-scale block of its palette colour, and
-// nothing beyond the scaled area (the pitch's padding) is touched.
-TEST(FrameScaler, EachPixelBecomesAWholeBlockOfItsColour) {
+constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+// Pixels of padding at the end of every window row, past the picture.
+constexpr std::size_t kPaddingPx = 7;
+
+struct Window {
+    explicit Window(int picture_scale)
+        : scale(picture_scale),
+          row_pixels(Framebuffer::kWidthPx * static_cast<std::size_t>(scale) + kPaddingPx),
+          pixels(row_pixels * Framebuffer::kHeightPx * static_cast<std::size_t>(scale),
+                 kUntouched) {}
+
+    std::uint8_t* picture() { return reinterpret_cast<std::uint8_t*>(pixels.data()); }
+    std::size_t pitchBytes() const { return row_pixels * sizeof(std::uint32_t); }
+    std::uint32_t at(std::size_t x, std::size_t y) const { return pixels[y * row_pixels + x]; }
+
+    int scale;
+    std::size_t row_pixels;
+    std::vector<std::uint32_t> pixels;
+};
+
+Framebuffer randomFrame() {
     Framebuffer frame;
     std::mt19937 random(1234);
     for (auto& pixel : frame.pixels()) pixel = static_cast<std::uint8_t>(random() % 16);
+    return frame;
+}
+
+PixelOfColour opaquePalette() {
     PixelOfColour pixel_of_colour{};
     for (std::size_t i = 0; i < pixel_of_colour.size(); ++i)
         pixel_of_colour[i] = 0xFF000000u | kVgaPaletteRgb[i];
+    return pixel_of_colour;
+}
 
-    for (const int scale : {1, 2, 3}) {
-        SCOPED_TRACE(scale);
-        constexpr std::uint32_t kPadding = 0xDEADBEEF;
-        const std::size_t row_pixels = Framebuffer::kWidthPx * static_cast<std::size_t>(scale) + 7;
-        std::vector<std::uint32_t> window(
-            row_pixels * Framebuffer::kHeightPx * static_cast<std::size_t>(scale), kPadding);
-        scaleFrame(frame, pixel_of_colour, scale, reinterpret_cast<std::uint8_t*>(window.data()),
-                   row_pixels * sizeof(std::uint32_t));
-        for (std::size_t y = 0; y < Framebuffer::kHeightPx * static_cast<std::size_t>(scale); ++y) {
-            for (std::size_t x = 0; x < row_pixels; ++x) {
-                const std::uint32_t expected =
-                    x < Framebuffer::kWidthPx * static_cast<std::size_t>(scale)
-                        ? pixel_of_colour[frame.at(static_cast<int>(x) / scale,
-                                                   static_cast<int>(y) / scale)]
-                        : kPadding;
-                ASSERT_EQ(window[y * row_pixels + x], expected) << "at " << x << "," << y;
+// Every pixel of the region becomes an exact scale-by-scale block of its palette colour, and
+// not one pixel of the window beyond the scaled region is written: not the rest of the
+// picture, not the padding at the end of its rows. Scales 1 to 4 have loops of their own, 5
+// takes the loop for any scale.
+TEST(FrameScaler, WritesEachPixelOfTheRegionAsAWholeBlockAndNothingElse) {
+    const Framebuffer frame = randomFrame();
+    const PixelOfColour pixel_of_colour = opaquePalette();
+    const FrameRegion whole = FrameRegion::whole();
+    struct Case {
+        const char* name;
+        FrameRegion region;
+        FrameRegion written;
+    };
+    const Case cases[] = {
+        {"the whole frame", whole, whole},
+        {"two text rows", {0, 16, 640, 48}, {0, 16, 640, 48}},
+        {"an odd corner", {3, 5, 10, 9}, {3, 5, 10, 9}},
+        {"the last pixel", {639, 479, 640, 480}, {639, 479, 640, 480}},
+        {"a region beyond the frame", {600, 470, 700, 500}, {600, 470, 640, 480}},
+        {"a region before the frame", {-5, -5, 2, 1}, {0, 0, 2, 1}},
+        {"an empty region", {8, 8, 8, 24}, {}},
+    };
+    for (const int scale : {1, 2, 3, 4, 5}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << test.name);
+            Window window(scale);
+            if (test.region == whole) {
+                scaleFrame(frame, pixel_of_colour, scale, window.picture(), window.pitchBytes());
+            } else {
+                scaleRegion(frame, test.region, pixel_of_colour, scale, window.picture(),
+                            window.pitchBytes());
+            }
+            const auto s = static_cast<std::size_t>(scale);
+            for (std::size_t y = 0; y < Framebuffer::kHeightPx * s; ++y) {
+                for (std::size_t x = 0; x < window.row_pixels; ++x) {
+                    const int frame_x = static_cast<int>(x / s);
+                    const int frame_y = static_cast<int>(y / s);
+                    const bool written =
+                        x < Framebuffer::kWidthPx * s && frame_x >= test.written.left_px &&
+                        frame_x < test.written.right_px && frame_y >= test.written.top_px &&
+                        frame_y < test.written.bottom_px;
+                    const std::uint32_t expected =
+                        written ? pixel_of_colour[frame.at(frame_x, frame_y)] : kUntouched;
+                    ASSERT_EQ(window.at(x, y), expected) << "at " << x << "," << y;
+                }
             }
         }
     }
