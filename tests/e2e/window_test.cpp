@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/private_cupsd.h"
 #include "support/screen_reader.h"
@@ -33,6 +35,10 @@ bool titleAtRest(const Framebuffer& frame) {
 
 bool promptShown(const Framebuffer& frame) {
     return rowTrimmed(frame, 12) == std::string(19, ' ') + "ENTER THE PATH TO YOUR ZELK DIRECTORY";
+}
+
+bool repairShown(const Framebuffer& frame) {
+    return rowTrimmed(frame, 14) == std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE";
 }
 
 // The menu's quit line, wherever the catalogue puts it.
@@ -227,6 +233,46 @@ TEST_F(WindowTest, HangUpAndTerminateSignalsMakeTheNormalEnd) {
         EXPECT_EQ(viewer.waitForExit(5s), 0);
         EXPECT_EQ(viewer.standardError(), "");
     }
+}
+
+// Every screen that waits for a key sleeps until input comes; an end signal must still wake it
+// at once. The bound only tells a hang from an end.
+TEST_F(WindowTest, AnEndSignalEndsEveryScreenThatWaitsForAKey) {
+    const fs::path empty =
+        fs::temp_directory_path() / ("zelk-e2e-empty-" + std::to_string(getpid()));
+    fs::create_directories(empty);
+    struct Case {
+        const char* screen;
+        int signal_number;
+        std::string folder;
+        std::vector<std::string> keys;  // each followed by a wait for the screen it leads to
+        std::function<bool(const Framebuffer&)> shown;
+    };
+    const auto in_menu = [](const Framebuffer& f) { return quitLineRow(f) > 1; };
+    const auto on_page = [](const Framebuffer& f) { return quitLineRow(f) == 0; };
+    const std::vector<Case> cases = {
+        {"prompt", SIGHUP, kSourceDir, {"Return", "e"}, promptShown},
+        {"menu", SIGTERM, kSourceDir + "/examples/magazine", {"Return", "Return"}, in_menu},
+        {"article",
+         SIGINT,
+         kSourceDir + "/examples/magazine",
+         {"Return", "Return", "Return"},
+         on_page},
+        {"repair", SIGTERM, empty.string(), {"Return", "Return"}, repairShown},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.screen);
+        ChildProcess viewer({kViewer}, viewerEnvironment(server_), test.folder);
+        WindowDriver window(server_, viewer.pid());
+        ASSERT_TRUE(window.found());
+        ASSERT_TRUE(window.waitFor(titleAtRest));
+        for (const std::string& key : test.keys) window.key(key);
+        ASSERT_TRUE(window.waitFor(test.shown)) << screenText(window.lastScreen());
+        viewer.signal(test.signal_number);
+        EXPECT_EQ(viewer.waitForExit(5s), 0);
+        EXPECT_EQ(viewer.standardError(), "");
+    }
+    fs::remove_all(empty);
 }
 
 }  // namespace
