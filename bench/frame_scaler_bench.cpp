@@ -1,14 +1,19 @@
 // Turning a frame of colour indices into the window's pixels, as the window does for every
-// shown frame: the whole frame at each scale (1280x960 at scale 2), and the two text rows a
-// menu step changes.
+// shown frame: the whole frame at each scale (1280x960 at scale 2), the two text rows a menu
+// step changes, and a page turn through the presenter, which converts only what differs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "core/colour.h"
+#include "core/console.h"
 #include "core/frame_region.h"
 #include "core/framebuffer.h"
+#include "platform/memory/memory_platform.h"
+#include "platform/window/frame_presenter.h"
 #include "platform/window/frame_scaler.h"
 
 namespace {
@@ -61,5 +66,50 @@ void BM_TwoTextRowsToWindowAtScale2(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TwoTextRowsToWindowAtScale2);
+
+// Pages of 24 lines of words, drawn by the console as the pager draws them.
+std::vector<zelk::Framebuffer> pagesOfText(int count) {
+    std::mt19937 random(1234);
+    const std::vector<std::string> words = {"the",  "plain", "text", "file",    "of",
+                                            "disk", "a",     "long", "history", "magazine"};
+    zelk::MemoryPlatform platform;
+    zelk::Console console(platform);
+    console.open();
+    std::vector<zelk::Framebuffer> pages;
+    for (int page = 0; page < count; ++page) {
+        console.clear();
+        console.moveTo(1, 1);
+        for (int line = 0; line < 24; ++line) {
+            std::string text;
+            while (text.size() < 60 + random() % 15) text += words[random() % words.size()] + " ";
+            console.write(text);
+            console.endLine();
+        }
+        pages.push_back(console.framebuffer());
+    }
+    return pages;
+}
+
+// A page turn at scale 2: the region is the whole screen (the pager clears it), the presenter
+// finds and converts the cells that differ from the page before.
+void BM_PageTurnThroughPresenterAtScale2(benchmark::State& state) {
+    constexpr int kScale = 2;
+    ScaledWindow window(kScale);
+    const zelk::WindowPixels pixels{window.pixels.data(), window.pitch_bytes,
+                                    zelk::Framebuffer::kWidthPx * kScale,
+                                    zelk::Framebuffer::kHeightPx * kScale};
+    const std::vector<zelk::Framebuffer> pages = pagesOfText(8);
+    zelk::FramePresenter presenter;
+    presenter.takeFrame(pages.back(), zelk::FrameRegion::whole());
+    presenter.draw(pixels, window.pixel_of_colour);
+    std::size_t page = 0;
+    for (auto _ : state) {
+        presenter.takeFrame(pages[page], zelk::FrameRegion::whole());
+        benchmark::DoNotOptimize(presenter.draw(pixels, window.pixel_of_colour).data());
+        benchmark::ClobberMemory();
+        page = (page + 1) % pages.size();
+    }
+}
+BENCHMARK(BM_PageTurnThroughPresenterAtScale2);
 
 }  // namespace

@@ -12,18 +12,28 @@ constexpr std::uint32_t kUntouched = 0xDEADBEEF;
 // Pixels of padding at the end of every window row, past the picture.
 constexpr std::size_t kPaddingPx = 7;
 
+// The picture at the start of a window's pixels, or one pixel into them: rows and picture then
+// start at addresses that are no multiple of 16, which a store past the cache needs.
+enum class Placement { kAligned, kOffByOnePixel };
+
 struct Window {
-    explicit Window(int picture_scale)
+    explicit Window(int picture_scale, Placement placement = Placement::kOffByOnePixel)
         : scale(picture_scale),
-          row_pixels(Framebuffer::kWidthPx * static_cast<std::size_t>(scale) + kPaddingPx),
-          pixels(row_pixels * Framebuffer::kHeightPx * static_cast<std::size_t>(scale),
+          offset_px(placement == Placement::kAligned ? 0 : 1),
+          row_pixels(placement == Placement::kAligned
+                         ? Framebuffer::kWidthPx * static_cast<std::size_t>(scale) + 2 * kChunkPx
+                         : Framebuffer::kWidthPx * static_cast<std::size_t>(scale) + kPaddingPx),
+          pixels(offset_px + row_pixels * Framebuffer::kHeightPx * static_cast<std::size_t>(scale),
                  kUntouched) {}
 
-    std::uint8_t* picture() { return reinterpret_cast<std::uint8_t*>(pixels.data()); }
+    std::uint8_t* picture() { return reinterpret_cast<std::uint8_t*>(pixels.data() + offset_px); }
     std::size_t pitchBytes() const { return row_pixels * sizeof(std::uint32_t); }
-    std::uint32_t at(std::size_t x, std::size_t y) const { return pixels[y * row_pixels + x]; }
+    std::uint32_t at(std::size_t x, std::size_t y) const {
+        return pixels[offset_px + y * row_pixels + x];
+    }
 
     int scale;
+    std::size_t offset_px;
     std::size_t row_pixels;
     std::vector<std::uint32_t> pixels;
 };
@@ -83,6 +93,49 @@ TEST(FrameScaler, WritesEachPixelOfTheRegionAsAWholeBlockAndNothingElse) {
                         x < Framebuffer::kWidthPx * s && frame_x >= test.written.left_px &&
                         frame_x < test.written.right_px && frame_y >= test.written.top_px &&
                         frame_y < test.written.bottom_px;
+                    const std::uint32_t expected =
+                        written ? pixel_of_colour[frame.at(frame_x, frame_y)] : kUntouched;
+                    ASSERT_EQ(window.at(x, y), expected) << "at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// The chunks marked in each row, and nothing else: not the chunks beside them, not a chunk past
+// the end of a row (a stray bit), not a row past the bottom of the frame. Rows and the picture
+// at addresses of multiples of 16 take stores past the cache, others plain ones.
+TEST(FrameScaler, WritesTheMarkedChunksOfEachRowAndNothingElse) {
+    const Framebuffer frame = randomFrame();
+    const PixelOfColour pixel_of_colour = opaquePalette();
+    constexpr int kTopPx = 470;
+    std::vector<ChunkMask> rows(12);         // the last two are past the frame's bottom row
+    rows[0] = {1u, 0u};                      // the first chunk
+    rows[3] = {0b1110u << 20, 0u};           // a run in the middle
+    rows[4] = {std::uint64_t{1} << 63, 1u};  // a run across the two words
+    rows[9] = {0u, std::uint64_t{1} << 15 | std::uint64_t{1} << 16};  // the last chunk, a stray bit
+    rows[10] = {~std::uint64_t{0}, ~std::uint64_t{0}};
+    rows[11] = {1u, 0u};
+    const auto marked = [&rows](int x, int y) {
+        const auto row = static_cast<std::size_t>(y - kTopPx);
+        if (y < kTopPx || row >= rows.size()) return false;
+        const auto chunk = static_cast<std::size_t>(x / kChunkPx);
+        return (rows[row][chunk / kChunkMaskBits] >> (chunk % kChunkMaskBits) & 1u) != 0;
+    };
+    for (const int scale : {1, 2, 3, 4, 5}) {
+        for (const Placement placement : {Placement::kAligned, Placement::kOffByOnePixel}) {
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << scale
+                         << (placement == Placement::kAligned ? ", aligned" : ", off by one"));
+            Window window(scale, placement);
+            scaleChunks(frame, kTopPx, rows, pixel_of_colour, scale, window.picture(),
+                        window.pitchBytes());
+            const auto s = static_cast<std::size_t>(scale);
+            for (std::size_t y = 0; y < Framebuffer::kHeightPx * s; ++y) {
+                for (std::size_t x = 0; x < window.row_pixels; ++x) {
+                    const int frame_x = static_cast<int>(x / s);
+                    const int frame_y = static_cast<int>(y / s);
+                    const bool written = x < Framebuffer::kWidthPx * s && marked(frame_x, frame_y);
                     const std::uint32_t expected =
                         written ? pixel_of_colour[frame.at(frame_x, frame_y)] : kUntouched;
                     ASSERT_EQ(window.at(x, y), expected) << "at " << x << "," << y;

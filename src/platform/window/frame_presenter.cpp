@@ -1,7 +1,9 @@
 #include "platform/window/frame_presenter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <span>
 
 #include "core/colour.h"
 
@@ -52,20 +54,53 @@ void FramePresenter::takeFrame(const Framebuffer& frame, const FrameRegion& chan
     const int right = std::clamp(changed.right_px, left, Framebuffer::kWidthPx);
     const int top = std::clamp(changed.top_px, 0, Framebuffer::kHeightPx);
     const int bottom = std::clamp(changed.bottom_px, top, Framebuffer::kHeightPx);
+    if (left == right) return;
     const auto width = static_cast<std::size_t>(right - left);
-    if (width == 0) return;
-    bool any_changed = false;
     for (int y = top; y < bottom; ++y) {
-        const std::uint8_t* in = frame.row(y).data() + left;
-        std::uint8_t* shown = shown_.row(y).data() + left;
-        if (std::memcmp(in, shown, width) == 0) continue;
-        std::memcpy(shown, in, width);
-        row_changed_[static_cast<std::size_t>(y)] = true;
-        any_changed = true;
+        // Most rows of a region are as shown already (the black between lines of text): one
+        // comparison of the whole row finds them.
+        if (std::memcmp(frame.row(y).data() + left, shown_.row(y).data() + left, width) != 0) {
+            takeRow(frame, y, left, right);
+        }
     }
-    if (!any_changed) return;
-    changed_left_px_ = std::min(changed_left_px_, left);
-    changed_right_px_ = std::max(changed_right_px_, right);
+}
+
+// Copies the pixels of the row from left to right into the shown frame and notes the chunks
+// among them that differ from the shown ones.
+void FramePresenter::takeRow(const Framebuffer& frame, int y_px, int left_px, int right_px) {
+    const std::uint8_t* in = frame.row(y_px).data();
+    std::uint8_t* shown = shown_.row(y_px).data();
+    // Noted in a copy of the row's bits, which stays in registers, and stored once.
+    ChunkMask mask = changed_[static_cast<std::size_t>(y_px)];
+    const auto note = [&mask](int chunk, bool differs) {
+        mask[static_cast<std::size_t>(chunk / kChunkMaskBits)] |= std::uint64_t{differs}
+                                                                  << (chunk % kChunkMaskBits);
+    };
+    // Chunks the region cuts are compared as far as it goes.
+    const int first_whole = (left_px + kChunkPx - 1) / kChunkPx;
+    const int end_whole = right_px / kChunkPx;
+    const auto compare_part = [&](int from, int to) {
+        if (from >= to) return;
+        note(from / kChunkPx,
+             std::memcmp(in + from, shown + from, static_cast<std::size_t>(to - from)) != 0);
+    };
+    if (first_whole > end_whole) {
+        compare_part(left_px, right_px);
+    } else {
+        compare_part(left_px, first_whole * kChunkPx);
+        compare_part(end_whole * kChunkPx, right_px);
+    }
+    // Whole chunks as one number each, without a branch: in a page turn about every other
+    // chunk differs, which no branch predictor guesses.
+    for (int chunk = first_whole; chunk < end_whole; ++chunk) {
+        std::uint64_t new_pixels = 0;
+        std::uint64_t shown_pixels = 0;
+        std::memcpy(&new_pixels, in + chunk * kChunkPx, kChunkPx);
+        std::memcpy(&shown_pixels, shown + chunk * kChunkPx, kChunkPx);
+        note(chunk, new_pixels != shown_pixels);
+    }
+    changed_[static_cast<std::size_t>(y_px)] = mask;
+    std::memcpy(shown + left_px, in + left_px, static_cast<std::size_t>(right_px - left_px));
 }
 
 const std::vector<WindowRect>& FramePresenter::draw(const WindowPixels& window,
@@ -82,7 +117,7 @@ const std::vector<WindowRect>& FramePresenter::draw(const WindowPixels& window,
         last_window_ = window;
         last_pixel_of_colour_ = pixel_of_colour;
     } else {
-        drawChangedRows(window, pixel_of_colour);
+        drawChangedChunks(window, pixel_of_colour);
     }
     forgetChanges();
     return written_;
@@ -105,36 +140,58 @@ void FramePresenter::drawWhole(const WindowPixels& window, const PixelOfColour& 
     written_.push_back({0, 0, window.width_px, window.height_px});
 }
 
-void FramePresenter::drawChangedRows(const WindowPixels& window,
-                                     const PixelOfColour& pixel_of_colour) {
+void FramePresenter::drawChangedChunks(const WindowPixels& window,
+                                       const PixelOfColour& pixel_of_colour) {
     const Layout layout = layoutOf(window);
     std::uint8_t* picture = window.pixels +
                             static_cast<std::size_t>(layout.top_px) * window.pitch_bytes +
                             static_cast<std::size_t>(layout.left_px) * sizeof(std::uint32_t);
+    const auto changed = [this](int y) {
+        const ChunkMask& mask = changed_[static_cast<std::size_t>(y)];
+        return std::any_of(mask.begin(), mask.end(), [](std::uint64_t bits) { return bits != 0; });
+    };
     int y = 0;
     while (y < Framebuffer::kHeightPx) {
-        if (!row_changed_[static_cast<std::size_t>(y)]) {
+        if (!changed(y)) {
             ++y;
             continue;
         }
+        // A band of changed rows, gaps shorter than a text row included, sent as one rectangle
+        // as wide as its changes.
         int last_changed = y;
         for (int next = y + 1;
              next < Framebuffer::kHeightPx && next - last_changed <= kLongestJoinedGapPx; ++next) {
-            if (row_changed_[static_cast<std::size_t>(next)]) last_changed = next;
+            if (changed(next)) last_changed = next;
         }
-        const FrameRegion band{changed_left_px_, y, changed_right_px_, last_changed + 1};
-        scaleRegion(shown_, band, pixel_of_colour, layout.scale, picture, window.pitch_bytes);
-        written_.push_back({layout.left_px + band.left_px * layout.scale,
-                            layout.top_px + band.top_px * layout.scale,
-                            band.widthPx() * layout.scale, band.heightPx() * layout.scale});
-        y = band.bottom_px;
+        scaleChunks(
+            shown_, y,
+            std::span<const ChunkMask>(changed_).subspan(
+                static_cast<std::size_t>(y), static_cast<std::size_t>(last_changed + 1 - y)),
+            pixel_of_colour, layout.scale, picture, window.pitch_bytes);
+        ChunkSpan span;
+        for (int row = y; row <= last_changed; ++row) widenSpan(row, span);
+        const int left_px = span.first * kChunkPx;
+        const int right_px = std::min(span.end * kChunkPx, Framebuffer::kWidthPx);
+        written_.push_back({layout.left_px + left_px * layout.scale,
+                            layout.top_px + y * layout.scale, (right_px - left_px) * layout.scale,
+                            (last_changed + 1 - y) * layout.scale});
+        y = last_changed + 1;
+    }
+}
+
+// Widens the span to hold the row's changed chunks.
+void FramePresenter::widenSpan(int y_px, ChunkSpan& span) const {
+    const ChunkMask& mask = changed_[static_cast<std::size_t>(y_px)];
+    for (std::size_t word = 0; word < mask.size(); ++word) {
+        if (mask[word] == 0) continue;
+        const int offset = static_cast<int>(word) * kChunkMaskBits;
+        span.first = std::min(span.first, offset + std::countr_zero(mask[word]));
+        span.end = std::max(span.end, offset + kChunkMaskBits - std::countl_zero(mask[word]));
     }
 }
 
 void FramePresenter::forgetChanges() {
-    row_changed_.fill(false);
-    changed_left_px_ = Framebuffer::kWidthPx;
-    changed_right_px_ = 0;
+    changed_.fill(ChunkMask{});
 }
 
 }  // namespace zelk

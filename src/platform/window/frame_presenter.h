@@ -32,9 +32,10 @@ struct WindowRect {
 };
 
 // Keeps the frame a window shows and brings the window's pixels up to date with each new
-// frame: the picture at the largest whole-number scale that fits, centred on black. Only rows
-// that differ from what the window shows are converted and sent again, so a menu step costs
-// the two text rows it changed, not the whole window.
+// frame: the picture at the largest whole-number scale that fits, centred on black. Only the
+// cells' worth of pixels (8 across, 1 down) that differ from what the window shows are
+// converted, and only the rows that hold them are sent again: a menu step costs the two text
+// rows it changed, a page turn the cells where the new page differs from the old.
 class FramePresenter {
   public:
     // The largest whole-number scale at which the picture fits the window (never below 1).
@@ -57,16 +58,22 @@ class FramePresenter {
     const Framebuffer& shown() const { return shown_; }
 
   private:
+    // The chunks from first to one before end.
+    struct ChunkSpan {
+        int first = kChunksInRow;
+        int end = 0;
+    };
+
+    void takeRow(const Framebuffer& frame, int y_px, int left_px, int right_px);
     void drawWhole(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
-    void drawChangedRows(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
+    void drawChangedChunks(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
+    void widenSpan(int y_px, ChunkSpan& span) const;
     void forgetChanges();
 
     Framebuffer shown_;
-    // The rows taken since the last draw that differ from what the window shows, and the
-    // columns their changes span.
-    std::array<bool, Framebuffer::kHeightPx> row_changed_{};
-    int changed_left_px_ = Framebuffer::kWidthPx;
-    int changed_right_px_ = 0;
+    // What was taken since the last draw and differs from what the window shows, a bit for
+    // each chunk of each row.
+    std::array<ChunkMask, Framebuffer::kHeightPx> changed_{};
     bool redraw_all_ = true;
     WindowPixels last_window_;
     PixelOfColour last_pixel_of_colour_{};

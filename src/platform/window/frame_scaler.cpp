@@ -1,8 +1,15 @@
 #include "platform/window/frame_scaler.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelk {
 
@@ -61,6 +68,91 @@ void scaleAreaFixed(const Framebuffer& frame, const Area& area,
               });
 }
 
+#if defined(__SSE2__)
+// A store past the cache writes 16 bytes, at an address that is a multiple of 16.
+constexpr std::size_t kStreamAlignment = 16;
+
+// Stores a chunk's row of pixels, widened, past the processor's caches: the window's pixels are
+// read next by the display server, not by the viewer, and a store that bypasses the cache does
+// not first fetch the line it fills. That halves what a page turn costs to convert.
+template <std::size_t kScale, std::size_t... kPieces>
+void streamChunkRow(std::uint8_t* out, const std::array<std::uint32_t, kChunkPx>& pixels,
+                    std::index_sequence<kPieces...>) {
+    constexpr std::size_t kPiecePixels = kStreamAlignment / sizeof(std::uint32_t);
+    const auto widened = [&pixels](std::size_t x) { return static_cast<int>(pixels[x / kScale]); };
+    auto* pieces = reinterpret_cast<__m128i*>(out);
+    (_mm_stream_si128(
+         pieces + kPieces,
+         _mm_setr_epi32(widened(kPieces * kPiecePixels), widened(kPieces * kPiecePixels + 1),
+                        widened(kPieces * kPiecePixels + 2), widened(kPieces * kPiecePixels + 3))),
+     ...);
+}
+#endif
+
+// The changed chunks one at a time, each pixel stored straight into every row it covers.
+// Copying the first row down instead would read back what was just stored, in other widths,
+// which stalls the processor on every chunk.
+template <std::size_t kScale>
+void scaleChunksFixed(const Framebuffer& frame, int top_px, std::span<const ChunkMask> rows,
+                      const PixelOfColour& pixel_of_colour, std::uint8_t* picture,
+                      std::size_t pitch_bytes) {
+    constexpr std::size_t kChunkPixels = kChunkPx * kScale;
+    constexpr std::size_t kChunkBytes = kChunkPixels * sizeof(std::uint32_t);
+#if defined(__SSE2__)
+    const bool stream = reinterpret_cast<std::uintptr_t>(picture) % kStreamAlignment == 0 &&
+                        pitch_bytes % kStreamAlignment == 0;
+#endif
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int y_px = top_px + static_cast<int>(i);
+        const std::uint8_t* in = frame.row(y_px).data();
+        std::uint8_t* first_row = picture + static_cast<std::size_t>(y_px) * kScale * pitch_bytes;
+        for (std::size_t word = 0; word < rows[i].size(); ++word) {
+            for (std::uint64_t bits = rows[i][word]; bits != 0; bits &= bits - 1) {
+                const auto chunk =
+                    word * kChunkMaskBits + static_cast<std::size_t>(std::countr_zero(bits));
+                if (chunk >= kChunksInRow) break;
+                std::array<std::uint32_t, kChunkPx> pixels{};
+                for (std::size_t x = 0; x < kChunkPx; ++x) {
+                    pixels[x] = pixel_of_colour[in[chunk * kChunkPx + x] & (colour::kCount - 1)];
+                }
+                std::uint8_t* out = first_row + chunk * kChunkBytes;
+                for (std::size_t row = 0; row < kScale; ++row) {
+                    std::uint8_t* row_out = out + row * pitch_bytes;
+#if defined(__SSE2__)
+                    if (stream) {
+                        streamChunkRow<kScale>(
+                            row_out, pixels,
+                            std::make_index_sequence<kChunkBytes / kStreamAlignment>{});
+                        continue;
+                    }
+#endif
+                    auto* row_pixels = reinterpret_cast<std::uint32_t*>(row_out);
+                    for (std::size_t x = 0; x < kChunkPixels; ++x) {
+                        row_pixels[x] = pixels[x / kScale];
+                    }
+                }
+            }
+        }
+    }
+#if defined(__SSE2__)
+    // The stores past the cache are seen by others in no set order: all of them must be done
+    // before the display server is told to read the pixels.
+    if (stream) _mm_sfence();
+#endif
+}
+
+template <std::size_t... kScales>
+bool scaleChunksAtFixedScale(std::size_t scale, const Framebuffer& frame, int top_px,
+                             std::span<const ChunkMask> rows, const PixelOfColour& pixel_of_colour,
+                             std::uint8_t* picture, std::size_t pitch_bytes,
+                             std::index_sequence<kScales...>) {
+    return (
+        (scale == kScales + 1 &&
+         (scaleChunksFixed<kScales + 1>(frame, top_px, rows, pixel_of_colour, picture, pitch_bytes),
+          true)) ||
+        ...);
+}
+
 template <std::size_t... kScales>
 bool scaleAreaAtFixedScale(std::size_t scale, const Framebuffer& frame, const Area& area,
                            const PixelOfColour& pixel_of_colour, std::uint8_t* picture,
@@ -90,6 +182,30 @@ void scaleRegion(const Framebuffer& frame, const FrameRegion& region,
                       out = std::fill_n(out, repeat, pixel_of_colour[in[x] & (colour::kCount - 1)]);
                   }
               });
+}
+
+void scaleChunks(const Framebuffer& frame, int top_px, std::span<const ChunkMask> rows,
+                 const PixelOfColour& pixel_of_colour, int scale, std::uint8_t* picture,
+                 std::size_t pitch_bytes) {
+    if (scale < 1 || top_px < 0) return;
+    rows = rows.first(std::min(
+        rows.size(), static_cast<std::size_t>(std::max(0, Framebuffer::kHeightPx - top_px))));
+    const auto repeat = static_cast<std::size_t>(scale);
+    if (scaleChunksAtFixedScale(repeat, frame, top_px, rows, pixel_of_colour, picture, pitch_bytes,
+                                std::make_index_sequence<kLargestFixedScale>{})) {
+        return;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int y_px = top_px + static_cast<int>(i);
+        for (std::size_t word = 0; word < rows[i].size(); ++word) {
+            for (std::uint64_t bits = rows[i][word]; bits != 0; bits &= bits - 1) {
+                const int chunk = static_cast<int>(word) * kChunkMaskBits + std::countr_zero(bits);
+                if (chunk >= kChunksInRow) break;
+                scaleRegion(frame, {chunk * kChunkPx, y_px, (chunk + 1) * kChunkPx, y_px + 1},
+                            pixel_of_colour, scale, picture, pitch_bytes);
+            }
+        }
+    }
 }
 
 void scaleFrame(const Framebuffer& frame, const PixelOfColour& pixel_of_colour, int scale,

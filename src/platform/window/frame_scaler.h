@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/colour.h"
 #include "core/frame_region.h"
@@ -18,6 +19,20 @@ using PixelOfColour = std::array<std::uint32_t, colour::kCount>;
 // times down. picture points at the top-left pixel of the whole 640*scale by 480*scale picture
 // and pitch_bytes is the length of a row there; only the scaled region's pixels are written.
 void scaleRegion(const Framebuffer& frame, const FrameRegion& region,
+                 const PixelOfColour& pixel_of_colour, int scale, std::uint8_t* picture,
+                 std::size_t pitch_bytes);
+
+// A row of the frame in chunks of 8 pixels, one bit for each: the unit in which a frame is
+// compared with the one shown before, and converted where it differs.
+inline constexpr int kChunkPx = 8;
+inline constexpr int kChunksInRow = Framebuffer::kWidthPx / kChunkPx;
+inline constexpr int kChunkMaskBits = 64;
+using ChunkMask = std::array<std::uint64_t, (kChunksInRow + kChunkMaskBits - 1) / kChunkMaskBits>;
+static_assert(Framebuffer::kWidthPx % kChunkPx == 0);
+
+// Writes the chunks whose bits are set, as scaleRegion writes them: rows[i] marks the chunks of
+// the frame's row top_px + i. Rows beyond the frame, and bits beyond a row, are left out.
+void scaleChunks(const Framebuffer& frame, int top_px, std::span<const ChunkMask> rows,
                  const PixelOfColour& pixel_of_colour, int scale, std::uint8_t* picture,
                  std::size_t pitch_bytes);
 
