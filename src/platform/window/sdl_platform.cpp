@@ -495,10 +495,15 @@ void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
     }
 }
 
+// One read of the display for everything that has arrived; SDL_PollEvent would read it again
+// for every event it hands out.
 void SdlPlatform::pumpEvents() {
     if (!sdl_started_) return;
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) handleEvent(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        handleEvent(event);
+    }
 }
 
 void SdlPlatform::handleEvent(const SDL_Event& event) {
