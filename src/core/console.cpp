@@ -1,7 +1,9 @@
 #include "core/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +33,19 @@ KeyPress asPolled(const KeyPress& key) {
         return KeyPress::extended(scan::kNoKey);
     return key;
 }
+
+// Each pixel row of a glyph is one byte of bits, leftmost pixel first; the table holds, for each
+// byte, its 8 pixels as 0xFF where the bit is set, so that a row of a glyph is drawn with one
+// mask of 8 bytes instead of a test for every pixel (a page of text draws 245,760 pixels).
+constexpr auto kPixelMasks = [] {
+    std::array<std::array<std::uint8_t, kGlyphWidthPx>, 256> table{};
+    for (std::size_t bits = 0; bits < table.size(); ++bits) {
+        for (std::size_t bit = 0; bit < kGlyphWidthPx; ++bit) {
+            table[bits][bit] = (bits & (0x80u >> bit)) != 0 ? 0xFF : 0x00;
+        }
+    }
+    return table;
+}();
 
 }  // namespace
 
@@ -217,17 +232,17 @@ void Console::waitForEnter() {
 }
 
 void Console::drawGlyph(unsigned char code) {
+    static_assert(kGlyphWidthPx == sizeof(std::uint64_t) && colour::kBlack == 0);
     const Glyph& glyph = fontGlyphs()[code];
     const int x0 = (column_ - 1) * grid::kCellWidthPx;
     const int y0 = (row_ - 1) * grid::kCellHeightPx;
-    const auto ink = static_cast<std::uint8_t>(colour_);
+    // The ink in every byte; the mask keeps it where a pixel is set and black (0) elsewhere.
+    const std::uint64_t ink = static_cast<std::uint64_t>(colour_) * 0x0101010101010101u;
     for (int line = 0; line < kGlyphHeightPx; ++line) {
-        auto pixels = frame_.row(y0 + line);
-        const std::uint8_t bits = glyph[static_cast<std::size_t>(line)];
-        for (int bit = 0; bit < kGlyphWidthPx; ++bit) {
-            pixels[static_cast<std::size_t>(x0 + bit)] =
-                (bits & (0x80 >> bit)) ? ink : colour::kBlack;
-        }
+        std::uint64_t mask = 0;
+        std::memcpy(&mask, kPixelMasks[glyph[static_cast<std::size_t>(line)]].data(), sizeof(mask));
+        const std::uint64_t pixels = mask & ink;
+        std::memcpy(frame_.row(y0 + line).data() + x0, &pixels, sizeof(pixels));
     }
     markCellChanged(row_, column_);
 }
