@@ -7,7 +7,7 @@ packages=(
     build-essential cmake clang-format
     libsdl2-dev libx11-dev libcups2-dev libpng-dev unifont
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-apps x11-utils
+    xvfb xdotool x11-apps x11-utils libxtst-dev libxdamage-dev
     cups cups-client cups-daemon zip
     clang-14 libclang-rt-14-dev
 )
