@@ -68,36 +68,76 @@ void scaleAreaFixed(const Framebuffer& frame, const Area& area,
               });
 }
 
+// Every pair of neighbouring pixels, for each of the 256 pairs of colours, already widened to
+// its 2 * kScale pixels: a chunk's row is then four copies of a length known when compiled.
+template <std::size_t kScale>
+class WidenedPairs {
+  public:
+    static constexpr std::size_t kPairPixels = 2 * kScale;
+    static constexpr std::size_t kPairBytes = kPairPixels * sizeof(std::uint32_t);
+
+    explicit WidenedPairs(const PixelOfColour& pixel_of_colour) {
+        for (std::size_t pair = 0; pair < kPairs; ++pair) {
+            std::uint32_t* widened = &pixels_[pair * kPairPixels];
+            std::fill_n(widened, kScale, pixel_of_colour[pair % colour::kCount]);
+            std::fill_n(widened + kScale, kScale, pixel_of_colour[pair / colour::kCount]);
+        }
+    }
+    const std::uint32_t* pair(std::size_t colours) const { return &pixels_[colours * kPairPixels]; }
+
+  private:
+    static constexpr std::size_t kPairs = colour::kCount * colour::kCount;
+    alignas(16) std::array<std::uint32_t, kPairs * kPairPixels> pixels_{};
+};
+
+constexpr std::size_t kPairsInChunk = kChunkPx / 2;
+using PairsOfChunk = std::array<std::size_t, kPairsInChunk>;
+
+// The chunk's pixels two by two, each pair as the index of its widened entry.
+PairsOfChunk pairsOfChunk(const std::uint8_t* in) {
+    constexpr unsigned kMask = colour::kCount - 1;
+    PairsOfChunk pairs{};
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        pairs[k] = (in[2 * k] & kMask) | (in[2 * k + 1] & kMask) * colour::kCount;
+    }
+    return pairs;
+}
+
 #if defined(__SSE2__)
 // A store past the cache writes 16 bytes, at an address that is a multiple of 16.
 constexpr std::size_t kStreamAlignment = 16;
+constexpr std::size_t kHalfPiece = kStreamAlignment / 2;
 
-// Stores a chunk's row of pixels, widened, past the processor's caches: the window's pixels are
-// read next by the display server, not by the viewer, and a store that bypasses the cache does
-// not first fetch the line it fills. That halves what a page turn costs to convert.
+// Stores a chunk's row, widened, past the processor's caches. The window's pixels are read next
+// by the display server, not by the viewer, and a store that bypasses the cache does not first
+// fetch the line it fills: in a page turn that saves about a third of a millisecond. Each 16
+// bytes of the row are two halves of 8, each from the entry of the pair it falls in.
 template <std::size_t kScale, std::size_t... kPieces>
-void streamChunkRow(std::uint8_t* out, const std::array<std::uint32_t, kChunkPx>& pixels,
-                    std::index_sequence<kPieces...>) {
-    constexpr std::size_t kPiecePixels = kStreamAlignment / sizeof(std::uint32_t);
-    const auto widened = [&pixels](std::size_t x) { return static_cast<int>(pixels[x / kScale]); };
+void streamChunkRow(std::uint8_t* out, const WidenedPairs<kScale>& widened,
+                    const PairsOfChunk& pairs, std::index_sequence<kPieces...>) {
+    constexpr std::size_t kPairBytes = WidenedPairs<kScale>::kPairBytes;
+    const auto half = [&widened, &pairs](std::size_t offset) {
+        const auto* entry =
+            reinterpret_cast<const std::uint8_t*>(widened.pair(pairs[offset / kPairBytes]));
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entry + offset % kPairBytes));
+    };
     auto* pieces = reinterpret_cast<__m128i*>(out);
-    (_mm_stream_si128(
-         pieces + kPieces,
-         _mm_setr_epi32(widened(kPieces * kPiecePixels), widened(kPieces * kPiecePixels + 1),
-                        widened(kPieces * kPiecePixels + 2), widened(kPieces * kPiecePixels + 3))),
+    (_mm_stream_si128(pieces + kPieces,
+                      _mm_unpacklo_epi64(half(kPieces * kStreamAlignment),
+                                         half(kPieces * kStreamAlignment + kHalfPiece))),
      ...);
 }
 #endif
 
-// The changed chunks one at a time, each pixel stored straight into every row it covers.
-// Copying the first row down instead would read back what was just stored, in other widths,
-// which stalls the processor on every chunk.
+// The changed chunks one at a time, each row of a chunk written straight from the widened pairs
+// (copying the first row down would read back what was just stored).
 template <std::size_t kScale>
 void scaleChunksFixed(const Framebuffer& frame, int top_px, std::span<const ChunkMask> rows,
                       const PixelOfColour& pixel_of_colour, std::uint8_t* picture,
                       std::size_t pitch_bytes) {
-    constexpr std::size_t kChunkPixels = kChunkPx * kScale;
-    constexpr std::size_t kChunkBytes = kChunkPixels * sizeof(std::uint32_t);
+    using Pairs = WidenedPairs<kScale>;
+    constexpr std::size_t kChunkBytes = kPairsInChunk * Pairs::kPairBytes;
+    const Pairs widened(pixel_of_colour);
 #if defined(__SSE2__)
     const bool stream = reinterpret_cast<std::uintptr_t>(picture) % kStreamAlignment == 0 &&
                         pitch_bytes % kStreamAlignment == 0;
@@ -111,24 +151,21 @@ void scaleChunksFixed(const Framebuffer& frame, int top_px, std::span<const Chun
                 const auto chunk =
                     word * kChunkMaskBits + static_cast<std::size_t>(std::countr_zero(bits));
                 if (chunk >= kChunksInRow) break;
-                std::array<std::uint32_t, kChunkPx> pixels{};
-                for (std::size_t x = 0; x < kChunkPx; ++x) {
-                    pixels[x] = pixel_of_colour[in[chunk * kChunkPx + x] & (colour::kCount - 1)];
-                }
+                const PairsOfChunk pairs = pairsOfChunk(in + chunk * kChunkPx);
                 std::uint8_t* out = first_row + chunk * kChunkBytes;
                 for (std::size_t row = 0; row < kScale; ++row) {
                     std::uint8_t* row_out = out + row * pitch_bytes;
 #if defined(__SSE2__)
                     if (stream) {
                         streamChunkRow<kScale>(
-                            row_out, pixels,
+                            row_out, widened, pairs,
                             std::make_index_sequence<kChunkBytes / kStreamAlignment>{});
                         continue;
                     }
 #endif
-                    auto* row_pixels = reinterpret_cast<std::uint32_t*>(row_out);
-                    for (std::size_t x = 0; x < kChunkPixels; ++x) {
-                        row_pixels[x] = pixels[x / kScale];
+                    for (std::size_t k = 0; k < kPairsInChunk; ++k) {
+                        std::memcpy(row_out + k * Pairs::kPairBytes, widened.pair(pairs[k]),
+                                    Pairs::kPairBytes);
                     }
                 }
             }

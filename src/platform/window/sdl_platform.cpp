@@ -496,10 +496,12 @@ void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
 }
 
 // One read of the display for everything that has arrived; SDL_PollEvent would read it again
-// for every event it hands out.
+// for every event it hands out. On X11 SDL's pump reads the connection over and over even when
+// nothing came, as it does after every frame and at every step of the title's slide: a look at
+// the connection first (which also sends what is still buffered) saves that.
 void SdlPlatform::pumpEvents() {
     if (!sdl_started_) return;
-    SDL_PumpEvents();
+    if (x_display_ == nullptr || XPending(x_display_) > 0) SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         handleEvent(event);
