@@ -1,8 +1,10 @@
 #include "platform/window/sdl_platform.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,18 +49,26 @@ constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
 // The two that SDL answers with a quit event when it finds their handlers at the default.
 constexpr std::array<int, 2> kSdlEndSignals = {SIGINT, SIGTERM};
 volatile std::sig_atomic_t g_end_signal = 0;
+// The write end of a pipe whose read end every sleep of the viewer watches: the handler writes
+// to it, so a signal wakes the sleep whichever thread of the process it was delivered to, and
+// one that arrives after the last look at g_end_signal leaves the pipe readable for the sleep.
+volatile std::sig_atomic_t g_wake_fd = -1;
 // Set while SDL's own handlers answer SIGINT and SIGTERM: a hang-up then passes itself on as
 // SIGTERM, so that SDL's wait ends with a quit event for it too.
 volatile std::sig_atomic_t g_hang_up_as_terminate = 0;
 std::array<struct sigaction, kEndSignals.size()> g_previous_actions{};
 
 extern "C" void noteEndSignal(int signal_number) {
+    const int saved_errno = errno;
     g_end_signal = 1;
-    if (signal_number == SIGHUP && g_hang_up_as_terminate != 0) {
-        const int saved_errno = errno;
-        std::raise(SIGTERM);
-        errno = saved_errno;
+    const int wake_fd = g_wake_fd;
+    if (wake_fd >= 0) {
+        const char byte = 0;
+        // Should the pipe be full, it is readable already, which is all a wake-up needs.
+        [[maybe_unused]] const ssize_t written = write(wake_fd, &byte, 1);
     }
+    if (signal_number == SIGHUP && g_hang_up_as_terminate != 0) std::raise(SIGTERM);
+    errno = saved_errno;
 }
 
 struct sigaction endSignalAction() {
@@ -97,7 +106,7 @@ sigset_t endSignalSet() {
 }
 
 // Holds the end signals back for as long as it lives; one that arrives meanwhile is delivered
-// when it ends, or inside a sleep that lets it through (sleepUnlessSignalled).
+// when it ends.
 class EndSignalsHeld {
   public:
     EndSignalsHeld() {
@@ -108,19 +117,16 @@ class EndSignalsHeld {
     EndSignalsHeld(const EndSignalsHeld&) = delete;
     EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
 
-    const sigset_t& before() const { return before_; }
-
   private:
     sigset_t before_{};
 };
 
-// Sleeps until one of the descriptors is readable, the time is out (none: no limit) or an end
-// signal arrives. The signals are held back from the last look at g_end_signal until the sleep
-// has begun, and the sleep lets them through: one that arrives in between still ends it at once.
-void sleepUnlessSignalled(std::span<pollfd> watched, const timespec* time_out) {
-    const EndSignalsHeld held;
+// Sleeps until the descriptor (if any) is readable, the time is out (none: no limit) or an end
+// signal arrives.
+void sleepUnlessSignalled(int wake_fd, int input_fd, const timespec* time_out) {
     if (g_end_signal != 0) return;
-    ppoll(watched.data(), watched.size(), time_out, &held.before());
+    std::array<pollfd, 2> watched{{{wake_fd, POLLIN, 0}, {input_fd, POLLIN, 0}}};
+    ppoll(watched.data(), input_fd >= 0 ? 2 : 1, time_out, nullptr);
 }
 
 XErrorHandler g_previous_x_error_handler = nullptr;
@@ -280,6 +286,13 @@ bool isAltEnter(const SDL_Keysym& keysym) {
 SdlPlatform::SdlPlatform() : terminal_(stderr, TerminalScreen::Colouring::kPlain) {
     // A signal noted for an earlier platform in this process has been answered already.
     g_end_signal = 0;
+    // Without a pipe (no descriptor left) a signal still interrupts a sleep of this thread.
+    std::array<int, 2> ends{-1, -1};
+    if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
+        wake_read_fd_ = ends[0];
+        wake_write_fd_ = ends[1];
+        g_wake_fd = wake_write_fd_;
+    }
     installSignalHandlers();
 }
 
@@ -287,6 +300,9 @@ SdlPlatform::~SdlPlatform() {
     closeDisplay();
     terminal_.finish();
     restoreSignalHandlers();
+    g_wake_fd = -1;
+    if (wake_read_fd_ >= 0) close(wake_read_fd_);
+    if (wake_write_fd_ >= 0) close(wake_write_fd_);
 }
 
 void SdlPlatform::recordStartState() {
@@ -451,7 +467,7 @@ KeyPress SdlPlatform::waitForKey() {
 // wakes the sleep, and so do the end signals.
 void SdlPlatform::waitForInput() {
     if (window_ == nullptr) {
-        sleepUnlessSignalled({}, nullptr);
+        sleepUnlessSignalled(wake_read_fd_, -1, nullptr);
         return;
     }
     if (x_display_ == nullptr) {
@@ -468,8 +484,7 @@ void SdlPlatform::waitForInput() {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || XPending(x_display_) > 0) {
         return;
     }
-    std::array<pollfd, 1> connection{{{display_fd_, POLLIN, 0}}};
-    sleepUnlessSignalled(connection, nullptr);
+    sleepUnlessSignalled(wake_read_fd_, display_fd_, nullptr);
 }
 
 std::uint64_t SdlPlatform::clockTicks() {
@@ -488,7 +503,7 @@ void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
                 std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
             const timespec time_out{static_cast<std::time_t>(seconds.count()),
                                     static_cast<long>(nanoseconds.count())};
-            sleepUnlessSignalled({}, &time_out);
+            sleepUnlessSignalled(wake_read_fd_, -1, &time_out);
         }
         pumpEvents();
         throwIfEndRequested();

@@ -62,6 +62,9 @@ class SdlPlatform : public Platform {
     // The X11 connection, watched while the program waits for a key; null on other systems.
     _XDisplay* x_display_ = nullptr;
     int display_fd_ = -1;
+    // The pipe an end signal writes to, watched by every sleep; -1 when it could not be made.
+    int wake_read_fd_ = -1;
+    int wake_write_fd_ = -1;
     bool sdl_started_ = false;
     // Whether SDL's own handlers answer SIGINT and SIGTERM (where its wait cannot be woken
     // otherwise), until the display closes.
