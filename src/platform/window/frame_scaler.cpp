@@ -83,7 +83,9 @@ class WidenedPairs {
             std::fill_n(widened + kScale, kScale, pixel_of_colour[pair / colour::kCount]);
         }
     }
-    const std::uint32_t* pair(std::size_t colours) const { return &pixels_[colours * kPairPixels]; }
+    const std::uint8_t* entry(std::size_t colours) const {
+        return reinterpret_cast<const std::uint8_t*>(&pixels_[colours * kPairPixels]);
+    }
 
   private:
     static constexpr std::size_t kPairs = colour::kCount * colour::kCount;
@@ -91,16 +93,23 @@ class WidenedPairs {
 };
 
 constexpr std::size_t kPairsInChunk = kChunkPx / 2;
-using PairsOfChunk = std::array<std::size_t, kPairsInChunk>;
+// The widened entries of a chunk's pixels, two by two.
+using EntriesOfChunk = std::array<const std::uint8_t*, kPairsInChunk>;
 
-// The chunk's pixels two by two, each pair as the index of its widened entry.
-PairsOfChunk pairsOfChunk(const std::uint8_t* in) {
+template <std::size_t kScale, std::size_t... kPairs>
+EntriesOfChunk entriesOfChunk(const WidenedPairs<kScale>& widened, const std::uint8_t* in,
+                              std::index_sequence<kPairs...>) {
     constexpr unsigned kMask = colour::kCount - 1;
-    PairsOfChunk pairs{};
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        pairs[k] = (in[2 * k] & kMask) | (in[2 * k + 1] & kMask) * colour::kCount;
+    return {
+        widened.entry((in[2 * kPairs] & kMask) | (in[2 * kPairs + 1] & kMask) * colour::kCount)...};
+}
+
+template <std::size_t kScale>
+void copyChunkRow(std::uint8_t* out, const EntriesOfChunk& entries) {
+    constexpr std::size_t kPairBytes = WidenedPairs<kScale>::kPairBytes;
+    for (std::size_t k = 0; k < kPairsInChunk; ++k) {
+        std::memcpy(out + k * kPairBytes, entries[k], kPairBytes);
     }
-    return pairs;
 }
 
 #if defined(__SSE2__)
@@ -108,23 +117,32 @@ PairsOfChunk pairsOfChunk(const std::uint8_t* in) {
 constexpr std::size_t kStreamAlignment = 16;
 constexpr std::size_t kHalfPiece = kStreamAlignment / 2;
 
+// The 16 bytes of a chunk's widened row from offset on: one load where they lie in one entry
+// (pairs of 16 bytes or more), else two halves of 8, each from the entry it falls in.
+template <std::size_t kScale, std::size_t kOffset>
+__m128i pieceOfChunkRow(const EntriesOfChunk& entries) {
+    constexpr std::size_t kPairBytes = WidenedPairs<kScale>::kPairBytes;
+    if constexpr (kPairBytes % kStreamAlignment == 0) {
+        return _mm_load_si128(
+            reinterpret_cast<const __m128i*>(entries[kOffset / kPairBytes] + kOffset % kPairBytes));
+    } else {
+        constexpr std::size_t kSecond = kOffset + kHalfPiece;
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                                      entries[kOffset / kPairBytes] + kOffset % kPairBytes)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                                      entries[kSecond / kPairBytes] + kSecond % kPairBytes)));
+    }
+}
+
 // Stores a chunk's row, widened, past the processor's caches. The window's pixels are read next
 // by the display server, not by the viewer, and a store that bypasses the cache does not first
-// fetch the line it fills: in a page turn that saves about a third of a millisecond. Each 16
-// bytes of the row are two halves of 8, each from the entry of the pair it falls in.
+// fetch the line it fills: in a page turn that saves about a third of a millisecond.
 template <std::size_t kScale, std::size_t... kPieces>
-void streamChunkRow(std::uint8_t* out, const WidenedPairs<kScale>& widened,
-                    const PairsOfChunk& pairs, std::index_sequence<kPieces...>) {
-    constexpr std::size_t kPairBytes = WidenedPairs<kScale>::kPairBytes;
-    const auto half = [&widened, &pairs](std::size_t offset) {
-        const auto* entry =
-            reinterpret_cast<const std::uint8_t*>(widened.pair(pairs[offset / kPairBytes]));
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entry + offset % kPairBytes));
-    };
+void streamChunkRow(std::uint8_t* out, const EntriesOfChunk& entries,
+                    std::index_sequence<kPieces...>) {
     auto* pieces = reinterpret_cast<__m128i*>(out);
     (_mm_stream_si128(pieces + kPieces,
-                      _mm_unpacklo_epi64(half(kPieces * kStreamAlignment),
-                                         half(kPieces * kStreamAlignment + kHalfPiece))),
+                      pieceOfChunkRow<kScale, kPieces * kStreamAlignment>(entries)),
      ...);
 }
 #endif
@@ -151,22 +169,19 @@ void scaleChunksFixed(const Framebuffer& frame, int top_px, std::span<const Chun
                 const auto chunk =
                     word * kChunkMaskBits + static_cast<std::size_t>(std::countr_zero(bits));
                 if (chunk >= kChunksInRow) break;
-                const PairsOfChunk pairs = pairsOfChunk(in + chunk * kChunkPx);
+                const EntriesOfChunk entries = entriesOfChunk(
+                    widened, in + chunk * kChunkPx, std::make_index_sequence<kPairsInChunk>{});
                 std::uint8_t* out = first_row + chunk * kChunkBytes;
                 for (std::size_t row = 0; row < kScale; ++row) {
-                    std::uint8_t* row_out = out + row * pitch_bytes;
 #if defined(__SSE2__)
                     if (stream) {
                         streamChunkRow<kScale>(
-                            row_out, widened, pairs,
+                            out + row * pitch_bytes, entries,
                             std::make_index_sequence<kChunkBytes / kStreamAlignment>{});
                         continue;
                     }
 #endif
-                    for (std::size_t k = 0; k < kPairsInChunk; ++k) {
-                        std::memcpy(row_out + k * Pairs::kPairBytes, widened.pair(pairs[k]),
-                                    Pairs::kPairBytes);
-                    }
+                    copyChunkRow<kScale>(out + row * pitch_bytes, entries);
                 }
             }
         }
