@@ -235,6 +235,45 @@ TEST_F(WindowTest, HangUpAndTerminateSignalsMakeTheNormalEnd) {
     }
 }
 
+// Only what changed is sent to the window, so a window whose pixels were lost or moved must be
+// drawn whole again: after a resize to a smaller scale the whole picture is there, and the
+// next menu step draws on it.
+TEST_F(WindowTest, AfterAResizeTheWholePictureShowsAndTheNextStepDrawsOnIt) {
+    ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir + "/examples/magazine");
+    WindowDriver window(server_, viewer.pid());
+    ASSERT_TRUE(window.found());
+    ASSERT_TRUE(window.waitFor(titleAtRest));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor(promptShown));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; }));
+    const Framebuffer menu = window.lastScreen();
+    const int scale_before = window.scale();
+
+    window.resize(700, 500);
+    ASSERT_TRUE(window.waitFor([&](const Framebuffer& f) {
+        return window.scale() != scale_before && f == menu;
+    })) << "scale "
+        << window.scale() << "\n"
+        << screenText(window.lastScreen());
+    window.key("Down");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) {
+        return cellColour(f, 2, 1) == kColourHighlight && cellColour(f, 1, 1) == kColourEntry;
+    }));
+    const Framebuffer& step = window.lastScreen();
+    for (int row = 1; row <= 30; ++row) {
+        EXPECT_EQ(rowText(step, row), rowText(menu, row)) << "row " << row;
+    }
+    // Every pixel of the picture is one of the palette's: nothing stale from before the resize.
+    for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
+        for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
+            ASSERT_LT(step.at(x, y), 16) << "at " << x << "," << y;
+        }
+    }
+    viewer.signal(SIGTERM);
+    EXPECT_EQ(viewer.waitForExit(5s), 0);
+}
+
 // Every screen that waits for a key sleeps until input comes; an end signal must still wake it
 // at once. The bound only tells a hang from an end.
 TEST_F(WindowTest, AnEndSignalEndsEveryScreenThatWaitsForAKey) {

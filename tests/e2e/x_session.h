@@ -62,6 +62,8 @@ class WindowDriver {
     bool found() const { return !window_.empty(); }
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void requestClose() const;
+    // Resizes the window, as a person dragging its border does.
+    void resize(int width_px, int height_px) const;
     // Key names as xdotool knows them: "Return", "Down", "q", "alt+Return".
     void key(const std::string& name) const;
     void type(const std::string& text) const;
