@@ -5,6 +5,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/colour.h"
 
 namespace zelk {
@@ -90,9 +94,20 @@ void FramePresenter::takeRow(const Framebuffer& frame, int y_px, int left_px, in
         compare_part(left_px, first_whole * kChunkPx);
         compare_part(end_whole * kChunkPx, right_px);
     }
-    // Whole chunks as one number each, without a branch: in a page turn about every other
-    // chunk differs, which no branch predictor guesses.
-    for (int chunk = first_whole; chunk < end_whole; ++chunk) {
+    // Whole chunks without a branch: in a page turn about every other chunk differs, which no
+    // branch predictor guesses. Two at a time where the processor compares 16 bytes at once.
+    int chunk = first_whole;
+#if defined(__SSE2__)
+    for (; chunk + 1 < end_whole; chunk += 2) {
+        const auto* new_pixels = reinterpret_cast<const __m128i*>(in + chunk * kChunkPx);
+        const auto* shown_pixels = reinterpret_cast<const __m128i*>(shown + chunk * kChunkPx);
+        const auto equal = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(new_pixels), _mm_loadu_si128(shown_pixels))));
+        note(chunk, (equal & 0xFFu) != 0xFFu);
+        note(chunk + 1, (equal >> kChunkPx) != 0xFFu);
+    }
+#endif
+    for (; chunk < end_whole; ++chunk) {
         std::uint64_t new_pixels = 0;
         std::uint64_t shown_pixels = 0;
         std::memcpy(&new_pixels, in + chunk * kChunkPx, kChunkPx);
