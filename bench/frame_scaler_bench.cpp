@@ -1,32 +1,115 @@
-// Turning a frame of colour indices into the window's pixels at scale 2 (1280x960), as the
-// window does for every shown frame.
+// Turning a frame of colour indices into the window's pixels, as the window does for every
+// shown frame: the whole frame at each scale (1280x960 at scale 2), the two text rows a menu
+// step changes, and a page turn through the presenter, which converts only what differs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "core/colour.h"
+#include "core/console.h"
+#include "core/frame_region.h"
 #include "core/framebuffer.h"
+#include "platform/memory/memory_platform.h"
+#include "platform/window/frame_presenter.h"
 #include "platform/window/frame_scaler.h"
 
 namespace {
 
-void BM_FrameToWindowAtScale2(benchmark::State& state) {
-    constexpr int kScale = 2;
+constexpr int kTextRowHeightPx = 16;
+
+struct ScaledWindow {
+    explicit ScaledWindow(int scale)
+        : pitch_bytes(zelk::Framebuffer::kWidthPx * static_cast<std::size_t>(scale) *
+                      sizeof(std::uint32_t)),
+          pixels(pitch_bytes * zelk::Framebuffer::kHeightPx * static_cast<std::size_t>(scale)) {
+        std::mt19937 random(1234);
+        for (auto& pixel : frame.pixels()) pixel = static_cast<std::uint8_t>(random() % 16);
+        for (std::size_t i = 0; i < pixel_of_colour.size(); ++i)
+            pixel_of_colour[i] = zelk::kVgaPaletteRgb[i];
+    }
+
     zelk::Framebuffer frame;
-    std::mt19937 random(1234);
-    for (auto& pixel : frame.pixels()) pixel = static_cast<std::uint8_t>(random() % 16);
     zelk::PixelOfColour pixel_of_colour{};
-    for (std::size_t i = 0; i < pixel_of_colour.size(); ++i)
-        pixel_of_colour[i] = zelk::kVgaPaletteRgb[i];
-    const std::size_t pitch_bytes = zelk::Framebuffer::kWidthPx * kScale * sizeof(std::uint32_t);
-    std::vector<std::uint8_t> window(pitch_bytes * zelk::Framebuffer::kHeightPx * kScale);
+    std::size_t pitch_bytes;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Scales 1 to 4 have loops of their own; 5 takes the loop for any scale.
+void BM_FrameToWindow(benchmark::State& state) {
+    const auto scale = static_cast<int>(state.range(0));
+    ScaledWindow window(scale);
     for (auto _ : state) {
-        zelk::scaleFrame(frame, pixel_of_colour, kScale, window.data(), pitch_bytes);
-        benchmark::DoNotOptimize(window.data());
+        zelk::scaleFrame(window.frame, window.pixel_of_colour, scale, window.pixels.data(),
+                         window.pitch_bytes);
+        benchmark::DoNotOptimize(window.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(window.pixels.size()));
+}
+BENCHMARK(BM_FrameToWindow)->ArgName("scale")->DenseRange(1, 5);
+
+// A menu step: the old and the new highlighted entry, two text rows the width of the screen.
+void BM_TwoTextRowsToWindowAtScale2(benchmark::State& state) {
+    constexpr int kScale = 2;
+    ScaledWindow window(kScale);
+    const zelk::FrameRegion two_rows{0, kTextRowHeightPx, zelk::Framebuffer::kWidthPx,
+                                     3 * kTextRowHeightPx};
+    for (auto _ : state) {
+        zelk::scaleRegion(window.frame, two_rows, window.pixel_of_colour, kScale,
+                          window.pixels.data(), window.pitch_bytes);
+        benchmark::DoNotOptimize(window.pixels.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_FrameToWindowAtScale2);
+BENCHMARK(BM_TwoTextRowsToWindowAtScale2);
+
+// Pages of 24 lines of words, drawn by the console as the pager draws them.
+std::vector<zelk::Framebuffer> pagesOfText(int count) {
+    std::mt19937 random(1234);
+    const std::vector<std::string> words = {"the",  "plain", "text", "file",    "of",
+                                            "disk", "a",     "long", "history", "magazine"};
+    zelk::MemoryPlatform platform;
+    zelk::Console console(platform);
+    console.open();
+    std::vector<zelk::Framebuffer> pages;
+    for (int page = 0; page < count; ++page) {
+        console.clear();
+        console.moveTo(1, 1);
+        for (int line = 0; line < 24; ++line) {
+            std::string text;
+            while (text.size() < 60 + random() % 15) text += words[random() % words.size()] + " ";
+            console.write(text);
+            console.endLine();
+        }
+        pages.push_back(console.framebuffer());
+    }
+    return pages;
+}
+
+// A page turn at scale 2: the region is the whole screen (the pager clears it), the presenter
+// finds and converts the cells that differ from the page before.
+void BM_PageTurnThroughPresenterAtScale2(benchmark::State& state) {
+    constexpr int kScale = 2;
+    ScaledWindow window(kScale);
+    const zelk::WindowPixels pixels{window.pixels.data(), window.pitch_bytes,
+                                    zelk::Framebuffer::kWidthPx * kScale,
+                                    zelk::Framebuffer::kHeightPx * kScale};
+    const std::vector<zelk::Framebuffer> pages = pagesOfText(8);
+    zelk::FramePresenter presenter;
+    presenter.takeFrame(pages.back(), zelk::FrameRegion::whole());
+    presenter.draw(pixels, window.pixel_of_colour);
+    std::size_t page = 0;
+    for (auto _ : state) {
+        presenter.takeFrame(pages[page], zelk::FrameRegion::whole());
+        benchmark::DoNotOptimize(presenter.draw(pixels, window.pixel_of_colour).data());
+        benchmark::ClobberMemory();
+        page = (page + 1) % pages.size();
+    }
+}
+BENCHMARK(BM_PageTurnThroughPresenterAtScale2);
 
 }  // namespace

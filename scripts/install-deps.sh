@@ -15,7 +15,7 @@ run_packages=(
 test_packages=(
     clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-apps x11-utils
+    xvfb xdotool x11-apps x11-utils libxtst-dev libxdamage-dev
     tmux xterm xfonts-base kitty
     cups cups-client cups-daemon zip
     scdoc dpkg-dev desktop-file-utils appstream mandoc lintian

@@ -1,19 +1,49 @@
 #!/usr/bin/env bash
 # Measures the viewer beside a minimal SDL2 window program (build/sdl_floor), in one run, under
-# a private Xvfb: time from start to the first frame on screen, peak memory, and processor use
-# over 5 s while the program waits for a key. Prints a Markdown table with the ratios.
+# a private Xvfb, and prints Markdown tables with the ratios:
+#  - start: time from start to the first frame on screen, and peak memory (median of RUNS);
+#  - waiting: processor time and wake-ups while a screen waits for a key, for every screen that
+#    waits (title, prompt with a directory typed, menu, article page, repair screen);
+#  - keys: time from a key press to the frame it brings (median and 99th percentile), and the
+#    processor time the key costs the program and the X server, for the floor's redraw of a
+#    key, a menu step, a typed character and a page turn.
+# Keys are pressed and frames seen by build/key_to_frame (tools/key_to_frame.cpp), through the X
+# server's XTEST and DAMAGE extensions: no screenshot is taken while keys are timed.
 #
-# Usage: scripts/measure-performance.sh [runs]   (after `make build`)
+# Usage: scripts/measure-performance.sh [RUNS]   (after `make build`; RUNS defaults to 10)
+#   VIEWER=path   measures another build of the viewer beside the same floor
+#   KEYS=n        key presses timed in each series (default 200)
+#   IDLE_SECONDS  how long each waiting screen is watched (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
+keys=${KEYS:-200}
+keys=$(( keys + keys % 2 ))  # even: each series of two keys in turn ends where it began
+idle_seconds=${IDLE_SECONDS:-5}
 build=${BUILD:-build}
-viewer="$build/zelkview"
-floor="$build/sdl_floor"
-[ -x "$viewer" ] && [ -x "$floor" ] || { echo "build first: make build" >&2; exit 1; }
+viewer=$(realpath "${VIEWER:-$build/zelkview}")
+floor=$(realpath "$build/sdl_floor")
+timer=$(realpath "$build/key_to_frame")
+for program in "$viewer" "$floor"; do
+    [ -x "$program" ] || { echo "$program is missing: build first (make build)" >&2; exit 1; }
+done
+[ -x "$timer" ] || {
+    echo "$timer is missing: it needs libxtst-dev and libxdamage-dev" \
+        "(scripts/install-deps.sh test), then make build" >&2
+    exit 1
+}
+command -v xdotool >/dev/null && command -v xwd >/dev/null ||
+    { echo "xdotool and xwd are needed: scripts/install-deps.sh test" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=
+xvfb=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 mkfifo "$work/fd"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/fd" >/dev/null 2>&1 &
 xvfb=$!
@@ -30,6 +60,15 @@ cpu_ns() {
     echo "$total"
 }
 
+# Times the process went to sleep of its own accord, all its threads: each is a wake-up later.
+sleeps() {
+    local total=0 task
+    for task in /proc/"$1"/task/*/status; do
+        total=$(( total + $(awk '/^voluntary_ctxt_switches/ {print $2}' "$task") ))
+    done
+    echo "$total"
+}
+
 # Runs the command until it succeeds; gives up (and fails) after 20 s.
 retry() {
     local give_up=$(( $(now_ms) + 20000 ))
@@ -43,19 +82,43 @@ window_of() {
     [ -n "$window" ]
 }
 
-# Starts the program in the sample magazine's folder; sets pid and window.
+# Starts the program in a folder; sets pid and window.
 launch() {
-    (cd examples/magazine && exec "../../$1") 2>"$work/stderr" &
+    local program=$1 folder=$2
+    (cd "$folder" && exec "$program") 2>"$work/stderr" &
     pid=$!
     retry window_of "$pid" || {
-        echo "$1 shows no window" >&2
+        echo "$program shows no window" >&2
         cat "$work/stderr" >&2
-        wait "$pid" || echo "exit status $?" >&2
         return 1
     }
 }
 
-changed() { [ "$(xwd -silent -id "$1" 2>/dev/null | md5sum)" != "$2" ]; }
+# Starts the program and gives its window the keyboard, once its first screen is complete.
+launch_for_keys() {
+    launch "$@"
+    xdotool windowfocus --sync "$window"
+    settle
+}
+
+finish() {
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    pid=
+}
+
+# Waits until the window has gone this many milliseconds without being drawn.
+settle() { "$timer" "$window" settle "${1:-500}"; }
+
+# Presses keys by name, each once, each when the screen the one before led to is drawn (the
+# menu drops keys typed ahead of it).
+press() {
+    local key
+    for key in "$@"; do
+        xdotool key "$key"
+        settle
+    done
+}
 
 # A frame counts as shown once the window's pixels are no longer all black. The whole window is
 # captured first, so a check costs the same whatever the program draws.
@@ -64,63 +127,122 @@ shown() {
     [ "$(tail -c +8000 "$work/shot" | tr -d '\000' | head -c 1 | wc -c)" -gt 0 ]
 }
 
-# Sets first to the milliseconds from $1 to the start of the capture that first saw a frame.
-wait_for_first_frame() {
-    local started=$1 give_up=$(( $(now_ms) + 20000 )) checked
+# Prints: milliseconds from start to the first frame, and peak kB once the program waits.
+measure_start() {
+    local program=$1 started checked give_up
+    started=$(now_ms)
+    launch "$program" examples/magazine
+    give_up=$(( started + 20000 ))
     while checked=$(now_ms); ! shown "$window"; do
         [ "$checked" -lt "$give_up" ] || { echo "no frame shown" >&2; return 1; }
     done
-    first=$(( checked - started ))
+    settle
+    echo "$(( checked - started )) $(awk '/VmHWM/ {print $2}' "/proc/$pid/status")"
+    finish
 }
 
-# Prints: milliseconds to first frame, peak kB, processor % over 5 s of waiting.
-measure() {
-    local program=$1 started window pid first peak before after
-    started=$(now_ms)
-    launch "$program"
-    wait_for_first_frame "$started"
-    sleep 3  # the title slide is over by then: the viewer waits for a key like the floor does
-    before=$(cpu_ns "$pid")
-    sleep 5
-    after=$(cpu_ns "$pid")
-    peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-    kill "$pid"; wait "$pid" 2>/dev/null || true
-    echo "$first $peak $(awk -v ns="$((after - before))" 'BEGIN {printf "%.2f", 100 * ns / 5e9}')"
+# Appends to the file "waiting": the screen's name, processor % of one core and wake-ups a
+# second while the program waits for a key.
+watch_waiting() {
+    local name=$1 cpu_before sleeps_before
+    cpu_before=$(cpu_ns "$pid")
+    sleeps_before=$(sleeps "$pid")
+    sleep "$idle_seconds"
+    awk -v name="$name" -v ns="$(( $(cpu_ns "$pid") - cpu_before ))" \
+        -v n="$(( $(sleeps "$pid") - sleeps_before ))" -v s="$idle_seconds" \
+        'BEGIN {printf "%s|%.3f|%.1f\n", name, 100 * ns / (s * 1e9), n / s}' >>"$work/waiting"
 }
 
-# Milliseconds from an Enter typed at the resting title to the changed screen, screenshots
-# included: an upper bound of the viewer's own key-to-frame time.
-key_to_frame() {
-    local pid window before started
-    launch "$viewer"
-    sleep 3
-    xdotool windowfocus "$window"
-    sleep 0.2
-    before=$(xwd -silent -id "$window" | md5sum)
-    started=$(now_ms)
-    xdotool key Return
-    retry changed "$window" "$before"
-    echo $(( $(now_ms) - started ))
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+# Times a series of keys (taken in turn) into the file named by the first argument.
+time_keys() {
+    local series=$1
+    shift
+    "$timer" "$window" keys "$keys" "$pid" "$xvfb" "$@" >"$work/$series"
 }
 
-# The median of column $2 of file $1: one slow start of the X server does not move it.
-median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-
-: >"$work/viewer"; : >"$work/floor"; : >"$work/keys"
-for _ in $(seq "$runs"); do
-    measure "$floor" >>"$work/floor"
-    measure "$viewer" >>"$work/viewer"
+# A magazine of one article long enough for every timed page turn, made of the sample's own
+# articles, and an empty folder for the repair screen.
+mkdir -p "$work/long" "$work/empty"
+: >"$work/long/LONG.TXT"
+printf '1\r\nLONG.TXT    A long read\r\n' >"$work/long/VIEW.DAT"
+while [ "$(wc -l <"$work/long/LONG.TXT")" -lt $(( 24 * (keys + 2) )) ]; do
+    cat examples/magazine/*.TXT >>"$work/long/LONG.TXT"
 done
-for _ in $(seq "$runs"); do key_to_frame >>"$work/keys"; done
-f_ms=$(median "$work/floor" 1); f_kb=$(median "$work/floor" 2); f_cpu=$(median "$work/floor" 3)
-v_ms=$(median "$work/viewer" 1); v_kb=$(median "$work/viewer" 2); v_cpu=$(median "$work/viewer" 3)
-key_ms=$(median "$work/keys" 1)
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 
-echo "| figure (median of $runs runs) | sdl_floor | zelkview | ratio |"
+echo "start-up, $runs runs each ..." >&2
+: >"$work/floor_start"; : >"$work/viewer_start"; : >"$work/waiting"
+for _ in $(seq "$runs"); do
+    measure_start "$floor" >>"$work/floor_start"
+    measure_start "$viewer" >>"$work/viewer_start"
+done
+
+echo "the floor: waiting, and $keys keys ..." >&2
+launch_for_keys "$floor" examples/magazine
+watch_waiting "sdl_floor"
+time_keys floor_keys space
+finish
+
+echo "the viewer on the sample magazine: every screen waiting, $keys menu steps and characters ..." >&2
+launch_for_keys "$viewer" examples/magazine
+watch_waiting "title"
+press Return
+time_keys typed_keys a BackSpace
+press period slash
+watch_waiting "prompt, ./ typed"
+press Return
+watch_waiting "menu"
+time_keys menu_keys Down Up
+press Down Return
+watch_waiting "article page"
+finish
+
+echo "the viewer: $keys page turns ..." >&2
+launch_for_keys "$viewer" "$work/long"
+press Return Return Return
+time_keys page_keys Return
+finish
+
+echo "the viewer: the repair screen ..." >&2
+launch_for_keys "$viewer" "$work/empty"
+press Return Return
+watch_waiting "repair"
+finish
+
+# The value at a fraction of the sorted column $2 of file $1: 0.5 the median, 0.99 the 99th
+# percentile (the smallest value that at least that share of the runs does not exceed).
+quantile() {
+    cut -d' ' -f"$2" "$1" | sort -g |
+        awk -v q="$3" '{v[NR] = $1} END {i = int(q * NR); if (i < q * NR) i++; if (i < 1) i = 1; print v[i]}'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+ms() { awk -v us="$1" 'BEGIN {printf "%.2f", us / 1000}'; }
+
+f_ms=$(quantile "$work/floor_start" 1 0.5); f_kb=$(quantile "$work/floor_start" 2 0.5)
+v_ms=$(quantile "$work/viewer_start" 1 0.5); v_kb=$(quantile "$work/viewer_start" 2 0.5)
+echo
+echo "| start (median of $runs runs) | sdl_floor | zelkview | ratio |"
 echo "|---|---|---|---|"
 echo "| start to first frame, ms | $f_ms | $v_ms | $(ratio "$v_ms" "$f_ms") |"
 echo "| peak memory (VmHWM), kB | $f_kb | $v_kb | $(ratio "$v_kb" "$f_kb") |"
-echo "| processor while waiting, % of one core | $f_cpu | $v_cpu | - |"
-echo "| key press to changed screen, ms (with screenshots) | - | $key_ms | - |"
+
+echo
+echo "| waiting for a key (${idle_seconds} s) | processor, % of one core | wake-ups a second |"
+echo "|---|---|---|"
+while IFS='|' read -r name cpu wakeups; do echo "| $name | $cpu | $wakeups |"; done <"$work/waiting"
+
+f_median=$(quantile "$work/floor_keys" 1 0.5); f_p99=$(quantile "$work/floor_keys" 1 0.99)
+f_cpu=$(quantile "$work/floor_keys" 2 0.5)
+echo
+echo "| $keys keys each | key to frame, median ms | p99 ms | ratios to the floor | processor a key, median ms | ratio | X server a key, median ms |"
+echo "|---|---|---|---|---|---|---|"
+for series in floor_keys menu_keys typed_keys page_keys; do
+    case $series in
+        floor_keys) name="sdl_floor: redraw of the window" ;;
+        menu_keys) name="menu step (Down, Up)" ;;
+        typed_keys) name="typed character (a, BackSpace)" ;;
+        page_keys) name="page turn (Enter)" ;;
+    esac
+    median=$(quantile "$work/$series" 1 0.5); p99=$(quantile "$work/$series" 1 0.99)
+    cpu=$(quantile "$work/$series" 2 0.5); server=$(quantile "$work/$series" 3 0.5)
+    echo "| $name | $(ms "$median") | $(ms "$p99") | $(ratio "$median" "$f_median"), $(ratio "$p99" "$f_p99") | $(ms "$cpu") | $(ratio "$cpu" "$f_cpu") | $(ms "$server") |"
+done

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -234,6 +235,7 @@ void Console::waitForEnter() {
 }
 
 void Console::drawGlyph(unsigned char code) {
+    static_assert(kGlyphWidthPx == sizeof(std::uint64_t) && colour::kBlack == 0);
     const Glyph& glyph = fontGlyphs()[code];
     const int x0 = (column_ - 1) * grid::kCellWidthPx;
     const int y0 = (row_ - 1) * grid::kCellHeightPx;

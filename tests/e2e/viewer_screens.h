@@ -21,6 +21,10 @@ inline bool promptShown(const Framebuffer& frame) {
     return rowTrimmed(frame, 12) == std::string(19, ' ') + "ENTER THE PATH TO YOUR ZELK DIRECTORY";
 }
 
+inline bool repairShown(const Framebuffer& frame) {
+    return rowTrimmed(frame, 14) == std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE";
+}
+
 // The menu's quit line, wherever the catalogue puts it; 0 when there is none.
 inline int quitLineRow(const Framebuffer& frame) {
     for (int row = 1; row <= 30; ++row) {

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/private_cupsd.h"
 #include "support/screen_reader.h"
@@ -200,6 +202,85 @@ TEST_F(WindowTest, HangUpAndTerminateSignalsMakeTheNormalEnd) {
         EXPECT_EQ(viewer.waitForExit(5s), 0);
         EXPECT_EQ(viewer.standardError(), "");
     }
+}
+
+// Only what changed is sent to the window, so a window whose pixels were lost or moved must be
+// drawn whole again: after a resize to a smaller scale the whole picture is there, and the
+// next menu step draws on it.
+TEST_F(WindowTest, AfterAResizeTheWholePictureShowsAndTheNextStepDrawsOnIt) {
+    ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir + "/examples/magazine");
+    WindowDriver window(server_, viewer.pid());
+    ASSERT_TRUE(window.found());
+    ASSERT_TRUE(window.waitFor(titleAtRest));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor(promptShown));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; }));
+    const Framebuffer menu = window.lastScreen();
+    const int scale_before = window.scale();
+
+    window.resize(700, 500);
+    ASSERT_TRUE(window.waitFor([&](const Framebuffer& f) {
+        return window.scale() != scale_before && f == menu;
+    })) << "scale "
+        << window.scale() << "\n"
+        << screenText(window.lastScreen());
+    window.key("Down");
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) {
+        return cellColour(f, 2, 1) == kColourHighlight && cellColour(f, 1, 1) == kColourEntry;
+    }));
+    const Framebuffer& step = window.lastScreen();
+    for (int row = 1; row <= 30; ++row) {
+        EXPECT_EQ(rowText(step, row), rowText(menu, row)) << "row " << row;
+    }
+    // Every pixel of the picture is one of the palette's: nothing stale from before the resize.
+    for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
+        for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
+            ASSERT_LT(step.at(x, y), 16) << "at " << x << "," << y;
+        }
+    }
+    viewer.signal(SIGTERM);
+    EXPECT_EQ(viewer.waitForExit(5s), 0);
+}
+
+// Every screen that waits for a key sleeps until input comes; an end signal must still wake it
+// at once. The bound only tells a hang from an end.
+TEST_F(WindowTest, AnEndSignalEndsEveryScreenThatWaitsForAKey) {
+    const fs::path empty =
+        fs::temp_directory_path() / ("zelk-e2e-empty-" + std::to_string(getpid()));
+    fs::create_directories(empty);
+    struct Case {
+        const char* screen;
+        int signal_number;
+        std::string folder;
+        std::vector<std::string> keys;  // each followed by a wait for the screen it leads to
+        std::function<bool(const Framebuffer&)> shown;
+    };
+    const auto in_menu = [](const Framebuffer& f) { return quitLineRow(f) > 1; };
+    const auto on_page = [](const Framebuffer& f) { return quitLineRow(f) == 0; };
+    const std::vector<Case> cases = {
+        {"prompt", SIGHUP, kSourceDir, {"Return", "e"}, promptShown},
+        {"menu", SIGTERM, kSourceDir + "/examples/magazine", {"Return", "Return"}, in_menu},
+        {"article",
+         SIGINT,
+         kSourceDir + "/examples/magazine",
+         {"Return", "Return", "Return"},
+         on_page},
+        {"repair", SIGTERM, empty.string(), {"Return", "Return"}, repairShown},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.screen);
+        ChildProcess viewer({kViewer}, viewerEnvironment(server_), test.folder);
+        WindowDriver window(server_, viewer.pid());
+        ASSERT_TRUE(window.found());
+        ASSERT_TRUE(window.waitFor(titleAtRest));
+        for (const std::string& key : test.keys) window.key(key);
+        ASSERT_TRUE(window.waitFor(test.shown)) << screenText(window.lastScreen());
+        viewer.signal(test.signal_number);
+        EXPECT_EQ(viewer.waitForExit(5s), 0);
+        EXPECT_EQ(viewer.standardError(), "");
+    }
+    fs::remove_all(empty);
 }
 
 }  // namespace

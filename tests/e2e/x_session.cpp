@@ -235,6 +235,11 @@ void WindowDriver::destroy() const {
     XCloseDisplay(x);
 }
 
+void WindowDriver::resize(int width_px, int height_px) const {
+    runCommand(display_, "xdotool windowsize --sync " + window_ + " " + std::to_string(width_px) +
+                             " " + std::to_string(height_px));
+}
+
 void WindowDriver::key(const std::string& name) const {
     runCommand(display_, "xdotool key --delay 30 " + shellQuote(name));
 }

@@ -89,6 +89,8 @@ class WindowDriver {
     // does), or destroy the window itself.
     void killClient() const;
     void destroy() const;
+    // Resizes the window, as a person dragging its border does.
+    void resize(int width_px, int height_px) const;
     // Key names as xdotool knows them: "Return", "Down", "q", "alt+Return".
     void key(const std::string& name) const;
     void type(const std::string& text) const;

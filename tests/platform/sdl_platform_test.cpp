@@ -2,10 +2,17 @@
 #include "platform/window/sdl_platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "core/fatal_error.h"
 #include "platform/memory/memory_file_system.h"
@@ -23,6 +30,47 @@ TEST(SdlPlatform, TerminatingSignalsAskForTheNormalEnd) {
         std::raise(signal_number);
         EXPECT_THROW(platform.takeKey(), EndRequest);
         EXPECT_THROW(platform.waitForTickAfter(platform.clockTicks()), EndRequest);
+    }
+}
+
+// Whether the thread sleeps in the system call a wait for input sleeps in.
+bool sleepsWaitingForInput(pid_t thread) {
+    std::ifstream syscall("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return syscall >> number && number == SYS_ppoll;
+}
+
+// The signal is taken on this thread while another one waits for a key: only the wake-up the
+// handler leaves behind, not an interrupted system call, can end that wait.
+TEST(SdlPlatform, AnEndSignalEndsAWaitForAKeyWhicheverThreadTakesIt) {
+    for (const int signal_number : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        SdlPlatform platform;
+        std::atomic<pid_t> waiter_id{0};
+        std::promise<bool> ended;
+        std::future<bool> ended_by_request = ended.get_future();
+        std::thread waiter([&] {
+            waiter_id = gettid();
+            try {
+                platform.waitForKey();
+                ended.set_value(false);
+            } catch (const EndRequest&) {
+                ended.set_value(true);
+            }
+        });
+        // A bound for a hang, not a speed: the waiter is asleep within microseconds.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((waiter_id == 0 || !sleepsWaitingForInput(waiter_id)) &&
+               std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::yield();
+        }
+        std::raise(signal_number);
+        if (ended_by_request.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            waiter.detach();
+            FAIL() << "the wait went on after the signal";
+        }
+        waiter.join();
+        EXPECT_TRUE(ended_by_request.get());
     }
 }
 

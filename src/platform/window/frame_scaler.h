@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/colour.h"
+#include "core/frame_region.h"
 #include "core/framebuffer.h"
 
 namespace zelk {
@@ -12,10 +14,30 @@ namespace zelk {
 // The 32-bit pixel value of each palette colour in the window's own pixel format.
 using PixelOfColour = std::array<std::uint32_t, colour::kCount>;
 
-// Writes the frame into 32-bit pixels at a whole-number scale, nearest neighbour: each pixel
-// repeated scale times across and each widened row copied scale times down. out points at the
-// top-left pixel of the 640*scale by 480*scale area; pitch_bytes is the length of a row there.
+// Writes the part of the frame inside region into 32-bit pixels at a whole-number scale,
+// nearest neighbour: each pixel repeated scale times across and each widened row copied scale
+// times down. picture points at the top-left pixel of the whole 640*scale by 480*scale picture
+// and pitch_bytes is the length of a row there; only the scaled region's pixels are written.
+void scaleRegion(const Framebuffer& frame, const FrameRegion& region,
+                 const PixelOfColour& pixel_of_colour, int scale, std::uint8_t* picture,
+                 std::size_t pitch_bytes);
+
+// A row of the frame in chunks of 8 pixels, one bit for each: the unit in which a frame is
+// compared with the one shown before, and converted where it differs.
+inline constexpr int kChunkPx = 8;
+inline constexpr int kChunksInRow = Framebuffer::kWidthPx / kChunkPx;
+inline constexpr int kChunkMaskBits = 64;
+using ChunkMask = std::array<std::uint64_t, (kChunksInRow + kChunkMaskBits - 1) / kChunkMaskBits>;
+static_assert(Framebuffer::kWidthPx % kChunkPx == 0);
+
+// Writes the chunks whose bits are set, as scaleRegion writes them: rows[i] marks the chunks of
+// the frame's row top_px + i. Rows beyond the frame, and bits beyond a row, are left out.
+void scaleChunks(const Framebuffer& frame, int top_px, std::span<const ChunkMask> rows,
+                 const PixelOfColour& pixel_of_colour, int scale, std::uint8_t* picture,
+                 std::size_t pitch_bytes);
+
+// The whole frame, as scaleRegion writes it.
 void scaleFrame(const Framebuffer& frame, const PixelOfColour& pixel_of_colour, int scale,
-                std::uint8_t* out, std::size_t pitch_bytes);
+                std::uint8_t* picture, std::size_t pitch_bytes);
 
 }  // namespace zelk

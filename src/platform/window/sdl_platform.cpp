@@ -1,7 +1,10 @@
 #include "platform/window/sdl_platform.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -42,34 +46,58 @@ constexpr std::size_t kClosingMemoryBytes = std::size_t{64} << 10;
 constexpr int kDesktopShareNumerator = 9;
 constexpr int kDesktopShareDenominator = 10;
 
-// A program that waits for a key polls in a loop: after this long without a key or a new
-// frame the poll may sleep, for at most kLongestIdleWait, until input arrives.
-constexpr auto kIdleAfter = std::chrono::milliseconds(20);
-constexpr int kLongestIdleWaitMs = 10;
-constexpr auto kLongestWithoutPump = std::chrono::milliseconds(100);
-
 // Keys beyond this many unread ones are dropped, as a full PC keyboard buffer does.
 constexpr std::size_t kKeyQueueCapacity = 256;
 
 // The signals that ask the program to end. SDL turns SIGINT and SIGTERM into a quit event only
 // when their handlers are the default ones and leaves SIGHUP alone; one handler of our own for
-// all three keeps them alike, also while no window is open.
+// all three keeps them alike, also while no window is open. Only where SDL's own wait is used
+// (see openDisplay) do its handlers answer the first two while the display is open.
 constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
+// The two that SDL answers with a quit event when it finds their handlers at the default.
+constexpr std::array<int, 2> kSdlEndSignals = {SIGINT, SIGTERM};
 volatile std::sig_atomic_t g_end_signal = 0;
+// The write end of a pipe whose read end every sleep of the viewer watches: the handler writes
+// to it, so a signal wakes the sleep whichever thread of the process it was delivered to, and
+// one that arrives after the last look at g_end_signal leaves the pipe readable for the sleep.
+volatile std::sig_atomic_t g_wake_fd = -1;
+// Set while SDL's own handlers answer SIGINT and SIGTERM: a hang-up then passes itself on as
+// SIGTERM, so that SDL's wait ends with a quit event for it too.
+volatile std::sig_atomic_t g_hang_up_as_terminate = 0;
 std::array<struct sigaction, kEndSignals.size()> g_previous_actions{};
 
-extern "C" void noteEndSignal(int) {
+extern "C" void noteEndSignal(int signal_number) {
+    const int saved_errno = errno;
     g_end_signal = 1;
+    const int wake_fd = g_wake_fd;
+    if (wake_fd >= 0) {
+        const char byte = 0;
+        // Should the pipe be full, it is readable already, which is all a wake-up needs.
+        [[maybe_unused]] const ssize_t written = write(wake_fd, &byte, 1);
+    }
+    if (signal_number == SIGHUP && g_hang_up_as_terminate != 0) std::raise(SIGTERM);
+    errno = saved_errno;
+}
+
+struct sigaction endSignalAction() {
+    struct sigaction action {};
+    action.sa_handler = noteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return action;
 }
 
 void installSignalHandlers() {
+    const struct sigaction action = endSignalAction();
     for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-        struct sigaction action {};
-        action.sa_handler = noteEndSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
         sigaction(kEndSignals[i], &action, &g_previous_actions[i]);
     }
+}
+
+void installOwnHandlersInsteadOfSdls() {
+    const struct sigaction action = endSignalAction();
+    for (const int signal_number : kSdlEndSignals) sigaction(signal_number, &action, nullptr);
+    g_hang_up_as_terminate = 0;
 }
 
 void restoreSignalHandlers() {
@@ -78,16 +106,48 @@ void restoreSignalHandlers() {
     }
 }
 
+sigset_t endSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : kEndSignals) sigaddset(&set, signal_number);
+    return set;
+}
+
+// Holds the end signals back for as long as it lives; one that arrives meanwhile is delivered
+// when it ends.
+class EndSignalsHeld {
+  public:
+    EndSignalsHeld() {
+        const sigset_t held = endSignalSet();
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+  private:
+    sigset_t before_{};
+};
+
+// Sleeps until the descriptor (if any) is readable, the time is out (none: no limit) or an end
+// signal arrives.
+void sleepUnlessSignalled(int wake_fd, int input_fd, const timespec* time_out) {
+    if (g_end_signal != 0) return;
+    std::array<pollfd, 2> watched{{{wake_fd, POLLIN, 0}, {input_fd, POLLIN, 0}}};
+    ppoll(watched.data(), input_fd >= 0 ? 2 : 1, time_out, nullptr);
+}
+
 std::uint32_t mapRgb(const SDL_PixelFormat* format, std::uint32_t rgb) {
     return SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                       static_cast<Uint8>(rgb));
 }
 
-// The largest whole-number scale at which the screen fits the area (never below 1).
-int scaleToFit(int width_px, int height_px) {
-    const int scale =
-        std::min(width_px / Framebuffer::kWidthPx, height_px / Framebuffer::kHeightPx);
-    return std::max(1, scale);
+// Where the picture goes in the window: at the largest whole-number scale, centred.
+SDL_Rect pictureIn(const SDL_Surface* target) {
+    const int scale = FramePresenter::scaleFor(target->w, target->h);
+    const int width_px = Framebuffer::kWidthPx * scale;
+    const int height_px = Framebuffer::kHeightPx * scale;
+    return {(target->w - width_px) / 2, (target->h - height_px) / 2, width_px, height_px};
 }
 
 // Paints black what the picture leaves of the window; the picture covers the rest itself, so
@@ -211,6 +271,13 @@ bool isAltEnter(const SDL_Keysym& keysym) {
 SdlPlatform::SdlPlatform() : terminal_(stderr, TerminalScreen::Colouring::kPlain) {
     // A signal noted for an earlier platform in this process has been answered already.
     g_end_signal = 0;
+    // Without a pipe (no descriptor left) a signal still interrupts a sleep of this thread.
+    std::array<int, 2> ends{-1, -1};
+    if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
+        wake_read_fd_ = ends[0];
+        wake_write_fd_ = ends[1];
+        g_wake_fd = wake_write_fd_;
+    }
     installSignalHandlers();
 }
 
@@ -218,6 +285,9 @@ SdlPlatform::~SdlPlatform() {
     closeDisplay();
     terminal_.finish();
     restoreSignalHandlers();
+    g_wake_fd = -1;
+    if (wake_read_fd_ >= 0) close(wake_read_fd_);
+    if (wake_write_fd_ >= 0) close(wake_write_fd_);
 }
 
 void SdlPlatform::recordStartState() {
@@ -240,14 +310,34 @@ bool SdlPlatform::openDisplay() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     x_display::installHandlers();
     errno = 0;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return failedToOpen();
-    sdl_started_ = true;
+    {
+        // SDL's own wait (on Wayland) can be ended by a signal only through the quit event its
+        // own handlers make, which it installs where it finds the default action. On X11 the
+        // viewer waits by itself and keeps its own handlers. Signals are held back meanwhile, so
+        // one that comes now waits for the handler that stays, instead of the default action.
+        const EndSignalsHeld held;
+        for (const int signal_number : kSdlEndSignals) std::signal(signal_number, SIG_DFL);
+        SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "0", SDL_HINT_OVERRIDE);
+        sdl_started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+        const char* driver = sdl_started_ ? SDL_GetCurrentVideoDriver() : nullptr;
+        struct sigaction terminate_action {};
+        sigaction(SIGTERM, nullptr, &terminate_action);
+        sdl_answers_end_signals_ = driver != nullptr && std::string_view(driver) != kX11Driver &&
+                                   terminate_action.sa_handler != SIG_DFL;
+        if (sdl_answers_end_signals_) {
+            g_hang_up_as_terminate = 1;
+        } else {
+            installOwnHandlersInsteadOfSdls();
+        }
+    }
+    if (!sdl_started_) return failedToOpen();
 
     SDL_Rect usable{};
     int scale = 1;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = scaleToFit(usable.w * kDesktopShareNumerator / kDesktopShareDenominator,
-                           usable.h * kDesktopShareNumerator / kDesktopShareDenominator);
+        scale =
+            FramePresenter::scaleFor(usable.w * kDesktopShareNumerator / kDesktopShareDenominator,
+                                     usable.h * kDesktopShareNumerator / kDesktopShareDenominator);
     }
     window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                Framebuffer::kWidthPx * scale, Framebuffer::kHeightPx * scale,
@@ -261,8 +351,9 @@ bool SdlPlatform::openDisplay() {
     SDL_VERSION(&window_system.version);
     if (SDL_GetWindowWMInfo(window_, &window_system) == SDL_TRUE &&
         window_system.subsystem == SDL_SYSWM_X11) {
-        display_fd_ = ConnectionNumber(window_system.info.x11.display);
-        x_display::watch(window_system.info.x11.display, window_system.info.x11.window);
+        x_display_ = window_system.info.x11.display;
+        display_fd_ = ConnectionNumber(x_display_);
+        x_display::watch(x_display_, window_system.info.x11.window);
     }
     return true;
 }
@@ -278,49 +369,51 @@ bool SdlPlatform::failedToOpen() {
     return false;
 }
 
-void SdlPlatform::showFrame(const Framebuffer& frame, const FrameRegion&) {
+void SdlPlatform::showFrame(const Framebuffer& frame, const FrameRegion& changed) {
     if (window_ == nullptr) return;
-    shown_ = frame;
+    presenter_.takeFrame(frame, changed);
     present();
-    last_activity_ = Clock::now();
 }
 
-// Draws the last frame into the window at the largest whole-number scale, centred on black.
+// Brings the window up to date with the shown frame: only what changed since it was last
+// drawn is converted and sent, unless the window lost its pixels.
 void SdlPlatform::present() {
     if (window_ == nullptr || x_display::loss() != x_display::Loss::kNone) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
-    const int scale = scaleToFit(target->w, target->h);
-    const int width_px = Framebuffer::kWidthPx * scale;
-    const int height_px = Framebuffer::kHeightPx * scale;
-    const int left_px = (target->w - width_px) / 2;
-    const int top_px = (target->h - height_px) / 2;
-    const SDL_Rect picture{left_px, top_px, width_px, height_px};
-    fillAround(target, picture);
-
-    const bool direct = target->format->BytesPerPixel == sizeof(std::uint32_t) && left_px >= 0 &&
-                        top_px >= 0 && !SDL_MUSTLOCK(target);
-    if (direct) {
-        PixelOfColour pixel_of_colour{};
-        for (std::size_t i = 0; i < pixel_of_colour.size(); ++i) {
-            pixel_of_colour[i] = mapRgb(target->format, kVgaPaletteRgb[i]);
-        }
-        auto* top_left = static_cast<std::uint8_t*>(target->pixels) +
-                         static_cast<std::ptrdiff_t>(top_px) * target->pitch +
-                         static_cast<std::ptrdiff_t>(left_px) * target->format->BytesPerPixel;
-        scaleFrame(shown_, pixel_of_colour, scale, top_left,
-                   static_cast<std::size_t>(target->pitch));
-    } else {
-        blitScaled(target, picture);
+    const bool direct = target->format->BytesPerPixel == sizeof(std::uint32_t) &&
+                        !SDL_MUSTLOCK(target) && FramePresenter::fits(target->w, target->h);
+    if (!direct) {
+        blitScaled(target);
+        presenter_.redrawAll();
+        SDL_UpdateWindowSurface(window_);
+        return;
     }
-    SDL_UpdateWindowSurface(window_);
+    PixelOfColour pixel_of_colour{};
+    for (std::size_t i = 0; i < pixel_of_colour.size(); ++i) {
+        pixel_of_colour[i] = mapRgb(target->format, kVgaPaletteRgb[i]);
+    }
+    const WindowPixels pixels{static_cast<std::uint8_t*>(target->pixels),
+                              static_cast<std::size_t>(target->pitch), target->w, target->h};
+    const std::vector<WindowRect>& written = presenter_.draw(pixels, pixel_of_colour);
+    if (written.empty()) return;
+    sent_rects_.clear();
+    for (const WindowRect& rect : written) {
+        sent_rects_.push_back({rect.x_px, rect.y_px, rect.width_px, rect.height_px});
+    }
+    SDL_UpdateWindowSurfaceRects(window_, sent_rects_.data(), static_cast<int>(sent_rects_.size()));
 }
 
-// Any other window format: let SDL convert and scale an 8-bit view of the frame.
-void SdlPlatform::blitScaled(SDL_Surface* target, SDL_Rect destination) {
-    SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormatFrom(
-        shown_.pixels().data(), Framebuffer::kWidthPx, Framebuffer::kHeightPx, 8,
-        Framebuffer::kWidthPx, SDL_PIXELFORMAT_INDEX8);
+// Any other window format, or a window smaller than the picture: let SDL convert and scale an
+// 8-bit view of the whole frame.
+void SdlPlatform::blitScaled(SDL_Surface* target) {
+    SDL_Rect destination = pictureIn(target);
+    fillAround(target, destination);
+    // SDL reads the pixels only; its surface type just has no const view.
+    auto* shown = const_cast<std::uint8_t*>(presenter_.shown().pixels().data());
+    SDL_Surface* indexed =
+        SDL_CreateRGBSurfaceWithFormatFrom(shown, Framebuffer::kWidthPx, Framebuffer::kHeightPx, 8,
+                                           Framebuffer::kWidthPx, SDL_PIXELFORMAT_INDEX8);
     if (indexed == nullptr) return;
     std::array<SDL_Color, colour::kCount> palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -343,17 +436,11 @@ void SdlPlatform::writeStartScreen(std::string_view text, int colour) {
 
 KeyPress SdlPlatform::takeKey() {
     throwIfEndRequested();
-    const bool idle = keys_.empty() && Clock::now() - last_activity_ >= kIdleAfter;
-    if (idle && window_ != nullptr) {
-        waitForInput();
-    } else {
-        pumpEvents();
-    }
+    pumpEvents();
     throwIfEndRequested();
     if (keys_.empty()) return KeyPress{};
     const KeyPress key = keys_.front();
     keys_.pop_front();
-    last_activity_ = Clock::now();
     return key;
 }
 
@@ -361,27 +448,33 @@ KeyPress SdlPlatform::waitForKey() {
     for (;;) {
         const KeyPress key = takeKey();
         if (!key.empty()) return key;
+        waitForInput();
     }
 }
 
-// Nothing has happened for a while: sleep until input arrives, briefly, so a program that
-// waits for a key in a loop does not keep a processor busy. On X11 the sleep watches the
-// display connection itself: every turn through SDL's own wait reads the connection a dozen
-// times, which alone costs more than half a percent of a processor at a hundred turns a second.
+// Sleeps until input arrives, with no time-out: nothing in the viewer is due while it waits
+// for a key. Every event that had arrived was taken by the last pump; what arrives later
+// wakes the sleep, and so do the end signals.
 void SdlPlatform::waitForInput() {
-    if (display_fd_ < 0) {
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kLongestIdleWaitMs) == 1) {
-            handleEvent(event);
-            pumpEvents();
-        }
+    if (window_ == nullptr) {
+        sleepUnlessSignalled(wake_read_fd_, -1, nullptr);
         return;
     }
-    // The last pump read every event that had arrived, so anything new shows on the connection;
-    // a pump now and then still catches what a call into the display may have read unseen.
-    pollfd connection{display_fd_, POLLIN, 0};
-    const bool readable = poll(&connection, 1, kLongestIdleWaitMs) > 0;
-    if (readable || Clock::now() - last_pump_ >= kLongestWithoutPump) pumpEvents();
+    if (x_display_ == nullptr) {
+        // Wayland: SDL's own wait, which its signal handlers end (see openDisplay) and which
+        // wakes for its own key repeat.
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 1) handleEvent(event);
+        return;
+    }
+    // Events can already be off the socket, where a poll would not see them: in Xlib's queue,
+    // or in the queue of the library under it, read there while a reply was awaited (drawing a
+    // frame waits for one). XPending moves them into Xlib's queue and counts them, and sends
+    // what is still buffered for the server. SDL's own queue may hold events a frame made.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || XPending(x_display_) > 0) {
+        return;
+    }
+    sleepUnlessSignalled(wake_read_fd_, display_fd_, nullptr);
 }
 
 std::uint64_t SdlPlatform::clockTicks() {
@@ -393,7 +486,15 @@ void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
     pumpEvents();
     throwIfEndRequested();
     while (clockTicks() == tick) {
-        std::this_thread::sleep_until(clock_start_ + tick_clock::startOfTick(tick + 1));
+        const auto left = clock_start_ + tick_clock::startOfTick(tick + 1) - Clock::now();
+        if (left > Clock::duration::zero()) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+            const auto nanoseconds =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
+            const timespec time_out{static_cast<std::time_t>(seconds.count()),
+                                    static_cast<long>(nanoseconds.count())};
+            sleepUnlessSignalled(wake_read_fd_, -1, &time_out);
+        }
         pumpEvents();
         throwIfEndRequested();
     }
@@ -405,11 +506,17 @@ void SdlPlatform::serveWhileWaiting() {
     throwIfEndRequested();
 }
 
+// One read of the display for everything that has arrived; SDL_PollEvent would read it again
+// for every event it hands out. On X11 SDL's pump reads the connection over and over even when
+// nothing came, as it does after every frame and at every step of the title's slide: a look at
+// the connection first (which also sends what is still buffered) saves that.
 void SdlPlatform::pumpEvents() {
     if (!sdl_started_) return;
-    last_pump_ = Clock::now();
+    if (x_display_ == nullptr || XPending(x_display_) > 0) SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) handleEvent(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        handleEvent(event);
+    }
 }
 
 void SdlPlatform::handleEvent(const SDL_Event& event) {
@@ -422,6 +529,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
                 quit_requested_ = true;
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                presenter_.redrawAll();
                 present();
             }
             break;
@@ -495,12 +603,21 @@ void SdlPlatform::closeDisplay() {
                                                    loss == x_display::Loss::kWindowDestroyed);
     if (connection_usable) {
         if (window_ != nullptr) SDL_DestroyWindow(window_);
-        if (sdl_started_) SDL_Quit();
+        if (sdl_started_) {
+            // SDL puts the default action back where its own handlers were; held back
+            // meanwhile, a signal waits for the viewer's handlers instead.
+            const EndSignalsHeld held;
+            SDL_Quit();
+            if (sdl_answers_end_signals_) installOwnHandlersInsteadOfSdls();
+        }
     }
     window_ = nullptr;
     sdl_started_ = false;
+    sdl_answers_end_signals_ = false;
+    x_display_ = nullptr;
     display_fd_ = -1;
     x_display::forget();
+    presenter_.redrawAll();
     keys_.clear();
 }
 

@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "core/host_wait.h"
 #include "core/platform.h"
 #include "platform/posix/terminal_screen.h"
+#include "platform/window/frame_presenter.h"
 
 struct SDL_Window;
 struct SDL_Surface;
 struct SDL_Rect;
 union SDL_Event;
+struct _XDisplay;
 
 namespace zelk {
 
@@ -20,7 +23,9 @@ namespace zelk {
 // scale, the keyboard as PC key codes, a tick clock on the steady clock, and the terminal the
 // viewer was started from as the start screen. Closing the window, SIGINT, SIGTERM and SIGHUP
 // end the program the normal way (EndRequest), and so does losing the display: the X server
-// gone, the connection killed by another client, the window destroyed by another client.
+// gone, the connection killed by another client, the window destroyed by another client. While
+// the program waits for a key it sleeps until input arrives, with no timer set; a frame
+// converts and sends only what changed.
 class SdlPlatform : public Platform {
   public:
     SdlPlatform();
@@ -50,7 +55,7 @@ class SdlPlatform : public Platform {
     void handleEvent(const SDL_Event& event);
     void queueKey(KeyPress key);
     void present();
-    void blitScaled(SDL_Surface* target, SDL_Rect destination);
+    void blitScaled(SDL_Surface* target);
     void toggleFullScreen();
     void throwIfEndRequested() const;
     void closeDisplay();
@@ -58,15 +63,21 @@ class SdlPlatform : public Platform {
 
     SDL_Window* window_ = nullptr;
     // The last frame shown; the window is redrawn from it when it is resized or uncovered.
-    Framebuffer shown_;
-    // The X11 connection, watched while the program waits for a key; -1 on other systems.
+    FramePresenter presenter_;
+    std::vector<SDL_Rect> sent_rects_;
+    // The X11 connection, watched while the program waits for a key; null on other systems.
+    _XDisplay* x_display_ = nullptr;
     int display_fd_ = -1;
+    // The pipe an end signal writes to, watched by every sleep; -1 when it could not be made.
+    int wake_read_fd_ = -1;
+    int wake_write_fd_ = -1;
     bool sdl_started_ = false;
+    // Whether SDL's own handlers answer SIGINT and SIGTERM (where its wait cannot be woken
+    // otherwise), until the display closes.
+    bool sdl_answers_end_signals_ = false;
     bool quit_requested_ = false;
     std::deque<KeyPress> keys_;
     Clock::time_point clock_start_ = Clock::now();
-    Clock::time_point last_activity_ = Clock::now();
-    Clock::time_point last_pump_ = Clock::now();
     TerminalScreen terminal_;
 };
 

@@ -1,0 +1,212 @@
+#include "platform/window/frame_presenter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/colour.h"
+
+namespace zelk {
+
+namespace {
+
+// Changed rows closer together than a text row go out as one rectangle: converting the few
+// unchanged rows between them costs less than one more rectangle for the window to send, and a
+// page of text becomes one rectangle instead of one for each line of glyphs.
+constexpr int kLongestJoinedGapPx = 16;
+
+struct Layout {
+    int scale;
+    int left_px;
+    int top_px;
+};
+
+Layout layoutOf(const WindowPixels& window) {
+    const int scale = FramePresenter::scaleFor(window.width_px, window.height_px);
+    return {scale, (window.width_px - Framebuffer::kWidthPx * scale) / 2,
+            (window.height_px - Framebuffer::kHeightPx * scale) / 2};
+}
+
+void fill(const WindowPixels& window, int left_px, int top_px, int right_px, int bottom_px,
+          std::uint32_t pixel) {
+    for (int y = top_px; y < bottom_px; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(window.pixels + static_cast<std::size_t>(y) *
+                                                                         window.pitch_bytes);
+        std::fill(row + left_px, row + right_px, pixel);
+    }
+}
+
+}  // namespace
+
+int FramePresenter::scaleFor(int width_px, int height_px) {
+    const int scale =
+        std::min(width_px / Framebuffer::kWidthPx, height_px / Framebuffer::kHeightPx);
+    return std::max(1, scale);
+}
+
+bool FramePresenter::fits(int width_px, int height_px) {
+    return width_px >= Framebuffer::kWidthPx && height_px >= Framebuffer::kHeightPx;
+}
+
+void FramePresenter::takeFrame(const Framebuffer& frame, const FrameRegion& changed) {
+    const int left = std::clamp(changed.left_px, 0, Framebuffer::kWidthPx);
+    const int right = std::clamp(changed.right_px, left, Framebuffer::kWidthPx);
+    const int top = std::clamp(changed.top_px, 0, Framebuffer::kHeightPx);
+    const int bottom = std::clamp(changed.bottom_px, top, Framebuffer::kHeightPx);
+    if (left == right) return;
+    const auto width = static_cast<std::size_t>(right - left);
+    for (int y = top; y < bottom; ++y) {
+        // Most rows of a region are as shown already (the black between lines of text): one
+        // comparison of the whole row finds them.
+        if (std::memcmp(frame.row(y).data() + left, shown_.row(y).data() + left, width) != 0) {
+            takeRow(frame, y, left, right);
+        }
+    }
+}
+
+// Copies the pixels of the row from left to right into the shown frame and notes the chunks
+// among them that differ from the shown ones.
+void FramePresenter::takeRow(const Framebuffer& frame, int y_px, int left_px, int right_px) {
+    const std::uint8_t* in = frame.row(y_px).data();
+    std::uint8_t* shown = shown_.row(y_px).data();
+    // Noted in a copy of the row's bits, which stays in registers, and stored once.
+    ChunkMask mask = changed_[static_cast<std::size_t>(y_px)];
+    const auto note = [&mask](int chunk, bool differs) {
+        mask[static_cast<std::size_t>(chunk / kChunkMaskBits)] |= std::uint64_t{differs}
+                                                                  << (chunk % kChunkMaskBits);
+    };
+    // Chunks the region cuts are compared as far as it goes.
+    const int first_whole = (left_px + kChunkPx - 1) / kChunkPx;
+    const int end_whole = right_px / kChunkPx;
+    const auto compare_part = [&](int from, int to) {
+        if (from >= to) return;
+        note(from / kChunkPx,
+             std::memcmp(in + from, shown + from, static_cast<std::size_t>(to - from)) != 0);
+    };
+    if (first_whole > end_whole) {
+        compare_part(left_px, right_px);
+    } else {
+        compare_part(left_px, first_whole * kChunkPx);
+        compare_part(end_whole * kChunkPx, right_px);
+    }
+    // Whole chunks without a branch: in a page turn about every other chunk differs, which no
+    // branch predictor guesses. Two at a time where the processor compares 16 bytes at once.
+    int chunk = first_whole;
+#if defined(__SSE2__)
+    for (; chunk + 1 < end_whole; chunk += 2) {
+        const auto* new_pixels = reinterpret_cast<const __m128i*>(in + chunk * kChunkPx);
+        const auto* shown_pixels = reinterpret_cast<const __m128i*>(shown + chunk * kChunkPx);
+        const auto equal = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(new_pixels), _mm_loadu_si128(shown_pixels))));
+        note(chunk, (equal & 0xFFu) != 0xFFu);
+        note(chunk + 1, (equal >> kChunkPx) != 0xFFu);
+    }
+#endif
+    for (; chunk < end_whole; ++chunk) {
+        std::uint64_t new_pixels = 0;
+        std::uint64_t shown_pixels = 0;
+        std::memcpy(&new_pixels, in + chunk * kChunkPx, kChunkPx);
+        std::memcpy(&shown_pixels, shown + chunk * kChunkPx, kChunkPx);
+        note(chunk, new_pixels != shown_pixels);
+    }
+    changed_[static_cast<std::size_t>(y_px)] = mask;
+    std::memcpy(shown + left_px, in + left_px, static_cast<std::size_t>(right_px - left_px));
+}
+
+const std::vector<WindowRect>& FramePresenter::draw(const WindowPixels& window,
+                                                    const PixelOfColour& pixel_of_colour) {
+    written_.clear();
+    if (!fits(window.width_px, window.height_px)) {
+        // Drawn by other means, if at all: whatever comes next must draw everything again.
+        redraw_all_ = true;
+        return written_;
+    }
+    if (redraw_all_ || !(window == last_window_) || pixel_of_colour != last_pixel_of_colour_) {
+        drawWhole(window, pixel_of_colour);
+        redraw_all_ = false;
+        last_window_ = window;
+        last_pixel_of_colour_ = pixel_of_colour;
+    } else {
+        drawChangedChunks(window, pixel_of_colour);
+    }
+    forgetChanges();
+    return written_;
+}
+
+// The border first, then the picture: each pixel of the window is written once.
+void FramePresenter::drawWhole(const WindowPixels& window, const PixelOfColour& pixel_of_colour) {
+    const Layout layout = layoutOf(window);
+    const int right_px = layout.left_px + Framebuffer::kWidthPx * layout.scale;
+    const int bottom_px = layout.top_px + Framebuffer::kHeightPx * layout.scale;
+    const std::uint32_t black = pixel_of_colour[colour::kBlack];
+    fill(window, 0, 0, window.width_px, layout.top_px, black);
+    fill(window, 0, bottom_px, window.width_px, window.height_px, black);
+    fill(window, 0, layout.top_px, layout.left_px, bottom_px, black);
+    fill(window, right_px, layout.top_px, window.width_px, bottom_px, black);
+    std::uint8_t* picture = window.pixels +
+                            static_cast<std::size_t>(layout.top_px) * window.pitch_bytes +
+                            static_cast<std::size_t>(layout.left_px) * sizeof(std::uint32_t);
+    scaleFrame(shown_, pixel_of_colour, layout.scale, picture, window.pitch_bytes);
+    written_.push_back({0, 0, window.width_px, window.height_px});
+}
+
+void FramePresenter::drawChangedChunks(const WindowPixels& window,
+                                       const PixelOfColour& pixel_of_colour) {
+    const Layout layout = layoutOf(window);
+    std::uint8_t* picture = window.pixels +
+                            static_cast<std::size_t>(layout.top_px) * window.pitch_bytes +
+                            static_cast<std::size_t>(layout.left_px) * sizeof(std::uint32_t);
+    const auto changed = [this](int y) {
+        const ChunkMask& mask = changed_[static_cast<std::size_t>(y)];
+        return std::any_of(mask.begin(), mask.end(), [](std::uint64_t bits) { return bits != 0; });
+    };
+    int y = 0;
+    while (y < Framebuffer::kHeightPx) {
+        if (!changed(y)) {
+            ++y;
+            continue;
+        }
+        // A band of changed rows, gaps shorter than a text row included, sent as one rectangle
+        // as wide as its changes.
+        int last_changed = y;
+        for (int next = y + 1;
+             next < Framebuffer::kHeightPx && next - last_changed <= kLongestJoinedGapPx; ++next) {
+            if (changed(next)) last_changed = next;
+        }
+        scaleChunks(
+            shown_, y,
+            std::span<const ChunkMask>(changed_).subspan(
+                static_cast<std::size_t>(y), static_cast<std::size_t>(last_changed + 1 - y)),
+            pixel_of_colour, layout.scale, picture, window.pitch_bytes);
+        ChunkSpan span;
+        for (int row = y; row <= last_changed; ++row) widenSpan(row, span);
+        const int left_px = span.first * kChunkPx;
+        const int right_px = std::min(span.end * kChunkPx, Framebuffer::kWidthPx);
+        written_.push_back({layout.left_px + left_px * layout.scale,
+                            layout.top_px + y * layout.scale, (right_px - left_px) * layout.scale,
+                            (last_changed + 1 - y) * layout.scale});
+        y = last_changed + 1;
+    }
+}
+
+// Widens the span to hold the row's changed chunks.
+void FramePresenter::widenSpan(int y_px, ChunkSpan& span) const {
+    const ChunkMask& mask = changed_[static_cast<std::size_t>(y_px)];
+    for (std::size_t word = 0; word < mask.size(); ++word) {
+        if (mask[word] == 0) continue;
+        const int offset = static_cast<int>(word) * kChunkMaskBits;
+        span.first = std::min(span.first, offset + std::countr_zero(mask[word]));
+        span.end = std::max(span.end, offset + kChunkMaskBits - std::countl_zero(mask[word]));
+    }
+}
+
+void FramePresenter::forgetChanges() {
+    changed_.fill(ChunkMask{});
+}
+
+}  // namespace zelk

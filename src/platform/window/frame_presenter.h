@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/frame_region.h"
+#include "core/framebuffer.h"
+#include "platform/window/frame_scaler.h"
+
+namespace zelk {
+
+// A window's surface of 32-bit pixels, row after row, as the presenter draws into it.
+struct WindowPixels {
+    std::uint8_t* pixels = nullptr;
+    std::size_t pitch_bytes = 0;
+    int width_px = 0;
+    int height_px = 0;
+
+    friend bool operator==(const WindowPixels&, const WindowPixels&) = default;
+};
+
+// A rectangle of the window, in the window's own pixels.
+struct WindowRect {
+    int x_px = 0;
+    int y_px = 0;
+    int width_px = 0;
+    int height_px = 0;
+
+    friend bool operator==(const WindowRect&, const WindowRect&) = default;
+};
+
+// Keeps the frame a window shows and brings the window's pixels up to date with each new
+// frame: the picture at the largest whole-number scale that fits, centred on black. Only the
+// cells' worth of pixels (8 across, 1 down) that differ from what the window shows are
+// converted, and only the rows that hold them are sent again: a menu step costs the two text
+// rows it changed, a page turn the cells where the new page differs from the old.
+class FramePresenter {
+  public:
+    // The largest whole-number scale at which the picture fits the window (never below 1).
+    static int scaleFor(int width_px, int height_px);
+    // Whether the picture fits the window at all, at scale 1.
+    static bool fits(int width_px, int height_px);
+
+    // Takes the changed region of the frame into the shown frame; outside it the frame is as
+    // shown already, so nothing there is read.
+    void takeFrame(const Framebuffer& frame, const FrameRegion& changed);
+    // The window's pixels were lost (uncovered, resized, drawn by other means): the next draw
+    // draws all of them.
+    void redrawAll() { redraw_all_ = true; }
+    // Draws what changed since the last draw into the window and returns the rectangles it
+    // wrote, for the window to send. A window whose pixels, size or colours differ from the
+    // last draw's is drawn whole; one too small for the picture is not drawn into at all.
+    const std::vector<WindowRect>& draw(const WindowPixels& window,
+                                        const PixelOfColour& pixel_of_colour);
+
+    const Framebuffer& shown() const { return shown_; }
+
+  private:
+    // The chunks from first to one before end.
+    struct ChunkSpan {
+        int first = kChunksInRow;
+        int end = 0;
+    };
+
+    void takeRow(const Framebuffer& frame, int y_px, int left_px, int right_px);
+    void drawWhole(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
+    void drawChangedChunks(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
+    void widenSpan(int y_px, ChunkSpan& span) const;
+    void forgetChanges();
+
+    Framebuffer shown_;
+    // What was taken since the last draw and differs from what the window shows, a bit for
+    // each chunk of each row.
+    std::array<ChunkMask, Framebuffer::kHeightPx> changed_{};
+    bool redraw_all_ = true;
+    WindowPixels last_window_;
+    PixelOfColour last_pixel_of_colour_{};
+    std::vector<WindowRect> written_;
+};
+
+}  // namespace zelk
