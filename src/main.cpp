@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/fallback_platform.h"
+#include "core/utf8.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
 #include "platform/print/cups_printer_port.h"
@@ -26,7 +27,8 @@
 namespace {
 
 int reportUsageError(const zelk::CommandLineError& error) {
-    std::fprintf(stderr, "zelkview: %s\nTry 'zelkview --help'.\n", error.message.c_str());
+    std::fprintf(stderr, "zelkview: %s\nTry 'zelkview --help'.\n",
+                 zelk::safeForTerminal(error.message).c_str());
     return zelk::kUsageExitStatus;
 }
 
@@ -76,82 +78,14 @@ std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice) {
                                                     make_terminal);
 }
 
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kDelete = 0x7F;
-constexpr char32_t kFirstAfterC1Controls = 0xA0;
-constexpr char32_t kLastCodePoint = 0x10FFFF;
-
-// The length and code point of the well-formed UTF-8 sequence at the start of text; 0 when
-// there is none.
-std::size_t utf8Sequence(std::string_view text, char32_t& code_point) {
-    const auto lead = static_cast<unsigned char>(text.front());
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC0 && lead < 0xE0) {
-        length = 2;
-        minimum = 0x80;
-        code_point = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        length = 3;
-        minimum = 0x800;
-        code_point = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead < 0xF8) {
-        length = 4;
-        minimum = 0x10000;
-        code_point = lead & 0x07u;
-    }
-    if (length == 0 || length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0u) != 0x80u) return 0;
-        code_point = (code_point << 6) | (next & 0x3Fu);
-    }
-    if (code_point < minimum || code_point > kLastCodePoint) return 0;
-    return length;
-}
-
-// A host path as a line on the terminal shows it: its characters as they are, but for control
-// characters and bytes of no character, which a terminal could take for commands (ESC and
-// CSI start escape sequences): those are written as \xHH.
-std::string shownPath(std::string_view path) {
-    std::string shown;
-    const auto escape = [&shown](unsigned char byte) {
-        char code[5];
-        std::snprintf(code, sizeof code, "\\x%02X", byte);
-        shown += code;
-    };
-    std::size_t at = 0;
-    while (at < path.size()) {
-        const auto byte = static_cast<unsigned char>(path[at]);
-        if (byte < kFirstPrintable || byte == kDelete) {
-            escape(byte);
-            ++at;
-            continue;
-        }
-        if (byte < kDelete) {
-            shown += path[at++];
-            continue;
-        }
-        char32_t code_point = 0;
-        const std::size_t length = utf8Sequence(path.substr(at), code_point);
-        if (length == 0 || code_point < kFirstAfterC1Controls) {
-            escape(byte);
-            ++at;
-            continue;
-        }
-        shown += path.substr(at, length);
-        at += length;
-    }
-    return shown;
-}
-
 // The magazine the command line names, found before any window opens: the catalogue in the
 // folder or archive itself, or in its one folder that holds one. Its path is taken byte for
 // byte from then on.
 std::optional<std::string> chosenMagazine(zelk::FileSystem& files, const std::string& magazine) {
     std::optional<std::string> directory = files.findMagazine(magazine);
     if (!directory) {
-        std::fprintf(stderr, "zelkview: %s: no VIEW.DAT there\n", shownPath(magazine).c_str());
+        std::fprintf(stderr, "zelkview: %s: no VIEW.DAT there\n",
+                     zelk::safeForTerminal(magazine).c_str());
         return std::nullopt;
     }
     files.setExactPrefix(*directory);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,20 +20,18 @@ namespace {
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 
-// For each glyph row's bits, the eight pixels as bytes in memory order, 0xFF where the bit is
-// set: the leftmost pixel (the highest bit) first.
-constexpr std::array<std::uint64_t, 256> bytesOfBits() {
-    std::array<std::uint64_t, 256> table{};
-    for (unsigned bits = 0; bits < table.size(); ++bits) {
-        std::array<unsigned char, 8> bytes{};
-        for (std::size_t bit = 0; bit < bytes.size(); ++bit) {
-            bytes[bit] = (bits & (0x80u >> bit)) != 0 ? 0xFF : 0x00;
+// For each glyph row's bits, its eight pixels as bytes, 0xFF where the bit is set: the leftmost
+// pixel (the highest bit) first.
+using PixelMask = std::array<std::uint8_t, kGlyphWidthPx>;
+constexpr std::array<PixelMask, 256> kPixelMasks = [] {
+    std::array<PixelMask, 256> table{};
+    for (std::size_t bits = 0; bits < table.size(); ++bits) {
+        for (std::size_t bit = 0; bit < kGlyphWidthPx; ++bit) {
+            table[bits][bit] = (bits & (0x80u >> bit)) != 0 ? 0xFF : 0x00;
         }
-        table[bits] = std::bit_cast<std::uint64_t>(bytes);
     }
     return table;
-}
-constexpr std::array<std::uint64_t, 256> kBytesOfBits = bytesOfBits();
+}();
 constexpr double kLongestDelaySeconds = 86400.0;
 
 bool onScreen(int x_px, int y_px) {
@@ -245,8 +242,9 @@ void Console::drawGlyph(unsigned char code) {
     const std::uint64_t ink_bytes = ink * kEveryByte;
     for (int line = 0; line < kGlyphHeightPx; ++line) {
         auto pixels = frame_.row(y0 + line);
-        const std::uint8_t bits = glyph[static_cast<std::size_t>(line)];
-        const std::uint64_t word = kBytesOfBits[bits] & ink_bytes;
+        std::uint64_t mask = 0;
+        std::memcpy(&mask, kPixelMasks[glyph[static_cast<std::size_t>(line)]].data(), sizeof mask);
+        const std::uint64_t word = mask & ink_bytes;
         std::memcpy(&pixels[static_cast<std::size_t>(x0)], &word, sizeof word);
     }
     markCellChanged(row_, column_);

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "core/utf8.h"
+
 namespace zelk {
 
 namespace {
@@ -45,9 +47,6 @@ constexpr std::array<char32_t, 256> kTable = {
 };
 
 constexpr char32_t kLastAscii = 0x7F;
-constexpr char32_t kLastCodePoint = 0x10FFFF;
-constexpr char32_t kFirstSurrogate = 0xD800;
-constexpr char32_t kLastSurrogate = 0xDFFF;
 
 // The table turned round and sorted by character, for a search in the other direction.
 using Reverse = std::array<std::pair<char32_t, std::uint8_t>, 255>;
@@ -62,31 +61,6 @@ const Reverse& reverseTable() {
         return built;
     }();
     return reverse;
-}
-
-struct Utf8Form {
-    std::uint8_t lead_mask;  // the lead byte's bits that are not its marker
-    char32_t smallest;       // anything below needed fewer bytes: an overlong form
-};
-
-// By the number of continuation bytes after the lead.
-constexpr std::array<Utf8Form, 4> kUtf8Forms = {{
-    {0x7F, 0x00},
-    {0x1F, 0x80},
-    {0x0F, 0x800},
-    {0x07, 0x10000},
-}};
-
-std::size_t continuationBytes(std::uint8_t lead) {
-    if (lead < 0x80) return 0;
-    if ((lead & 0xE0) == 0xC0) return 1;
-    if ((lead & 0xF0) == 0xE0) return 2;
-    if ((lead & 0xF8) == 0xF0) return 3;
-    return kUtf8Forms.size();  // a continuation byte or 0xF8 and above cannot lead
-}
-
-bool isContinuation(std::uint8_t byte) {
-    return (byte & 0xC0) == 0x80;
 }
 
 }  // namespace
@@ -107,27 +81,15 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
 std::optional<std::string> utf8ToCp437(std::string_view utf8) {
     std::string converted;
     converted.reserve(utf8.size());
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-        const auto lead = static_cast<std::uint8_t>(utf8[at]);
-        const std::size_t more = continuationBytes(lead);
-        if (more >= kUtf8Forms.size() || more >= utf8.size() - at) return std::nullopt;
-        char32_t character = lead & kUtf8Forms[more].lead_mask;
-        for (std::size_t i = 1; i <= more; ++i) {
-            const auto next = static_cast<std::uint8_t>(utf8[at + i]);
-            if (!isContinuation(next)) return std::nullopt;
-            character = (character << 6) | (next & 0x3Fu);
-        }
-        at += more + 1;
-        if (character < kUtf8Forms[more].smallest || character > kLastCodePoint ||
-            (character >= kFirstSurrogate && character <= kLastSurrogate)) {
-            return std::nullopt;
-        }
-        if (character <= kLastAscii) {
-            converted += static_cast<char>(character);
+    while (!utf8.empty()) {
+        const auto character = decodeUtf8(utf8);
+        if (!character) return std::nullopt;
+        utf8.remove_prefix(character->length);
+        if (character->code_point <= kLastAscii) {
+            converted += static_cast<char>(character->code_point);
             continue;
         }
-        const auto code = unicodeToCp437(character);
+        const auto code = unicodeToCp437(character->code_point);
         if (!code) return std::nullopt;
         converted += static_cast<char>(*code);
     }

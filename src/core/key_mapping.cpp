@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/cp437.h"
+#include "core/utf8.h"
 
 namespace zelk {
 namespace {
@@ -218,51 +219,21 @@ bool keyDownSuppressesText(const HostKeyDown& key_down) {
 }
 
 std::vector<KeyPress> keyPressesForText(std::string_view utf8) {
+    constexpr char32_t kFirstPrintable = 0x20;
+    constexpr char32_t kDelete = 0x7F;
     std::vector<KeyPress> keys;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int length = 0;
-        char32_t character = 0;
-        if (lead < 0x80) {
-            length = 1;
-            character = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            character = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            character = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            character = lead & 0x07;
-        } else {
-            ++i;  // a stray continuation byte or an invalid lead byte
+    while (!utf8.empty()) {
+        const auto character = decodeUtf8(utf8);
+        if (!character) {
+            utf8.remove_prefix(1);  // a byte of no character
             continue;
         }
-        bool well_formed = i + static_cast<std::size_t>(length) <= utf8.size();
-        for (int k = 1; well_formed && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                well_formed = false;
-            } else {
-                character = (character << 6) | (next & 0x3F);
-            }
-        }
-        if (!well_formed) {
-            ++i;
-            continue;
-        }
-        i += static_cast<std::size_t>(length);
-        // Overlong forms and surrogates are not characters.
-        constexpr std::array<char32_t, 5> kSmallestForLength = {0, 0, 0x80, 0x800, 0x10000};
-        if (character < kSmallestForLength[static_cast<std::size_t>(length)] ||
-            (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {
-            continue;
-        }
+        utf8.remove_prefix(character->length);
         // The host types control characters only through keys that arrive as key downs.
-        if (character < 0x20 || character == 0x7F) continue;
-        if (const auto code = unicodeToCp437(character)) keys.push_back(KeyPress::character(*code));
+        const char32_t code_point = character->code_point;
+        if (code_point < kFirstPrintable || code_point == kDelete) continue;
+        if (const auto code = unicodeToCp437(code_point))
+            keys.push_back(KeyPress::character(*code));
     }
     return keys;
 }

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/magazine_files.h"
+#include "core/utf8.h"
 #include "export/site_export.h"
 #include "viewer/command_line.h"
 
@@ -12,62 +13,12 @@ namespace zelk {
 
 namespace {
 
-constexpr char kReplacement = '?';
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kDelete = 0x7F;
-constexpr unsigned char kFirstMultiByte = 0xC2;
-constexpr unsigned char kFirstThreeByte = 0xE0;
-constexpr unsigned char kFirstFourByte = 0xF0;
-constexpr unsigned char kPastFourByte = 0xF5;
-constexpr unsigned char kContinuationMask = 0xC0;
-constexpr unsigned char kContinuationMark = 0x80;
-constexpr unsigned char kC1Lead = 0xC2;
-constexpr unsigned char kLastC1Second = 0x9F;
-
-bool isContinuation(unsigned char byte) {
-    return (byte & kContinuationMask) == kContinuationMark;
-}
-
-// A message for the terminal: names come from the person and entries from the magazine, and
-// a control character or a broken UTF-8 sequence in them could start an escape sequence.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        if (byte >= kFirstFourByte && byte < kPastFourByte) {
-            length = 4;
-        } else if (byte >= kFirstThreeByte && byte < kFirstFourByte) {
-            length = 3;
-        } else if (byte >= kFirstMultiByte && byte < kFirstThreeByte) {
-            length = 2;
-        }
-        bool valid = byte >= kFirstPrintable && byte != kDelete &&
-                     (byte < kContinuationMark || length > 1) && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = isContinuation(static_cast<unsigned char>(text[i + k]));
-        }
-        // U+0080 to U+009F are control characters as well.
-        if (valid && length == 2 && byte == kC1Lead &&
-            static_cast<unsigned char>(text[i + 1]) <= kLastC1Second)
-            valid = false;
-        if (valid) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out += kReplacement;
-            ++i;
-        }
-    }
-    return out;
-}
-
 std::string counted(std::size_t count, std::string_view thing) {
     return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
 }
 
 void tell(std::FILE* stream, const std::string& message) {
-    std::fprintf(stream, "zelkview: %s\n", printable(message).c_str());
+    std::fprintf(stream, "zelkview: %s\n", safeForTerminal(message).c_str());
 }
 
 }  // namespace
@@ -78,19 +29,25 @@ int runExport(FileSystem& files, const std::optional<std::string>& magazine, Out
         std::fputs("Try 'zelkview --help'.\n", stderr);
         return kUsageExitStatus;
     }
-    std::string folder = *magazine;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    // As the viewer takes a MAGAZINE: a folder or an archive, or its one folder that holds the
+    // catalogue, named byte for byte.
+    const std::optional<std::string> folder = files.findMagazine(*magazine);
+    if (!folder) {
+        tell(stderr, *magazine + ": no " + std::string(kCatalogueFileName) + " there");
+        return kUsageExitStatus;
+    }
+    files.setExactPrefix(*folder);
 
     ExportSummary summary;
     try {
-        summary = SiteExport(files, folder, out).run();
+        summary = SiteExport(files, *folder, out).run();
     } catch (const std::exception& failure) {
         tell(stderr, failure.what());
         tell(stderr, out.name() + ": the export was not finished");
         return kExportNotWrittenStatus;
     }
     if (!summary.catalogue_found) {
-        tell(stderr, *magazine + ": no " + std::string(kCatalogueFileName) + " in this folder");
+        tell(stderr, *magazine + ": no " + std::string(kCatalogueFileName) + " there");
         return kUsageExitStatus;
     }
     for (const std::string& failure : summary.failures) tell(stderr, failure);

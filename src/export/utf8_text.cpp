@@ -3,45 +3,13 @@
 #include <cstdint>
 
 #include "core/cp437.h"
+#include "core/utf8.h"
 
 namespace zelk {
 
 namespace {
 
 constexpr char32_t kBlank = U' ';
-constexpr char32_t kLastOneByte = 0x7F;
-constexpr char32_t kLastTwoBytes = 0x7FF;
-constexpr char32_t kLastThreeBytes = 0xFFFF;
-constexpr unsigned kContinuationBits = 6;
-constexpr unsigned kContinuationMask = 0x3F;
-constexpr unsigned kContinuationMark = 0x80;
-constexpr unsigned kTwoByteMark = 0xC0;
-constexpr unsigned kThreeByteMark = 0xE0;
-constexpr unsigned kFourByteMark = 0xF0;
-
-char byteOf(unsigned value) {
-    return static_cast<char>(static_cast<unsigned char>(value));
-}
-
-void appendUtf8(std::string& out, char32_t character) {
-    const auto value = static_cast<unsigned>(character);
-    if (character <= kLastOneByte) {
-        out += byteOf(value);
-    } else if (character <= kLastTwoBytes) {
-        out += byteOf(kTwoByteMark | (value >> kContinuationBits));
-        out += byteOf(kContinuationMark | (value & kContinuationMask));
-    } else if (character <= kLastThreeBytes) {
-        out += byteOf(kThreeByteMark | (value >> (2 * kContinuationBits)));
-        out += byteOf(kContinuationMark | ((value >> kContinuationBits) & kContinuationMask));
-        out += byteOf(kContinuationMark | (value & kContinuationMask));
-    } else {
-        out += byteOf(kFourByteMark | (value >> (3 * kContinuationBits)));
-        out += byteOf(kContinuationMark | ((value >> (2 * kContinuationBits)) & kContinuationMask));
-        out += byteOf(kContinuationMark | ((value >> kContinuationBits) & kContinuationMask));
-        out += byteOf(kContinuationMark | (value & kContinuationMask));
-    }
-}
-
 char32_t shownCharacter(char byte) {
     const char32_t character = cp437ToUnicode(static_cast<std::uint8_t>(byte));
     return character == 0 ? kBlank : character;

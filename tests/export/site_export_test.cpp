@@ -26,9 +26,11 @@
 #include "platform/memory/memory_printer_port.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_output_folder.h"
+#include "platform/zip/posix_zip_file_system.h"
 #include "support/png_image.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
+#include "support/zip_builder.h"
 #include "viewer/viewer.h"
 
 namespace zelk {
@@ -347,6 +349,32 @@ TEST(ExportedSite, RefusesAFolderThatIsNoExport) {
 
 // No MAGAZINE, or one without a catalogue, is a mistake on the command line: status 2, and
 // OUT is not made.
+// A magazine as its readers get it, a ZIP archive packed with its top folder, makes the same
+// site as the folder it was packed from.
+TEST(ExportedSite, AMagazineInItsArchiveMakesTheSiteOfItsFolder) {
+    testing::TempFolder scratch;
+    const fs::path root(scratch.path());
+    testing::ZipBuilder archive;
+    for (const auto& entry : fs::directory_iterator(testing::sampleFolder())) {
+        archive.add("ZELK/" + entry.path().filename().string(), fileBytes(entry.path()));
+    }
+    ASSERT_TRUE(archive.write((root / "ZELK.ZIP").string()));
+
+    PosixFileSystem folder_files;
+    ASSERT_EQ(testing::exportInto(folder_files, testing::sampleFolder(), root / "from-folder"), 0);
+    PosixZipFileSystem archive_files;
+    ASSERT_EQ(
+        testing::exportInto(archive_files, (root / "ZELK.ZIP").string(), root / "from-archive"), 0);
+
+    const auto written = filesIn(root / "from-folder");
+    EXPECT_EQ(filesIn(root / "from-archive"), written);
+    for (const std::string& file : written) {
+        if (file == kStamp) continue;
+        SCOPED_TRACE(file);
+        EXPECT_EQ(fileBytes(root / "from-archive" / file), fileBytes(root / "from-folder" / file));
+    }
+}
+
 TEST(ExportedSite, MagazineMissingOrWithoutCatalogueIsACommandLineMistake) {
     testing::TempFolder scratch;
     MemoryFileSystem empty;

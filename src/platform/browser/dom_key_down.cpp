@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/key_mapping.h"
+#include "core/utf8.h"
 
 namespace zelk {
 namespace {
@@ -127,17 +128,8 @@ HostKey placedKey(std::string_view code) {
 // The browser names a key that types text by that text, one character; every other key has a
 // name of several letters ("Enter", "Dead", "Unidentified").
 bool typesText(std::string_view key) {
-    if (key.empty()) return false;
-    const auto lead = static_cast<unsigned char>(key.front());
-    std::size_t length = 1;
-    if (lead >= 0xF0) {
-        length = 4;
-    } else if (lead >= 0xE0) {
-        length = 3;
-    } else if (lead >= 0xC0) {
-        length = 2;
-    }
-    return key.size() == length;
+    const auto character = decodeUtf8(key);
+    return character && character->length == key.size();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/cp437.h"
 #include "core/key_mapping.h"
+#include "core/utf8.h"
 
 namespace zelk {
 namespace {
@@ -13,19 +14,6 @@ constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kFormFeed = '\f';
 constexpr std::uint8_t kFirstPrintable = 0x20;
-
-void appendUtf8(std::string& out, char32_t character) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
-}
 
 bool isContinuationByte(char c) {
     return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80;

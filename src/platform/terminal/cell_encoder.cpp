@@ -5,6 +5,7 @@
 
 #include "core/colour.h"
 #include "core/cp437.h"
+#include "core/utf8.h"
 #include "platform/posix/terminal_screen.h"
 
 namespace zelk {
@@ -17,24 +18,6 @@ constexpr int kBackground = 40;
 constexpr int kBrightForeground = 90;
 constexpr int kBrightBackground = 100;
 constexpr char32_t kLastAscii = 0x7E;
-
-void appendUtf8(std::string& out, char32_t character) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else if (character < 0x10000) {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (character >> 18));
-        out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
-}
 
 // The character a cell shows: code 0 is drawn blank, and every other code through the code
 // page 437 table, whose first 32 codes are symbols, not controls.
