@@ -21,15 +21,21 @@ namespace {
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 
 // For each glyph row's bits, the eight pixels as bytes in memory order, 0xFF where the bit is
-// set: the leftmost pixel (the highest bit) first.
+// set: the leftmost pixel (the highest bit) first. The bytes are placed by the machine's byte
+// order rather than cast from an array, since the browser build's C++ library has no
+// std::bit_cast.
 constexpr std::array<std::uint64_t, 256> bytesOfBits() {
+    constexpr unsigned kPixels = 8;
+    constexpr unsigned kBitsPerByte = 8;
+    constexpr std::uint64_t kLitByte = 0xFF;
     std::array<std::uint64_t, 256> table{};
     for (unsigned bits = 0; bits < table.size(); ++bits) {
-        std::array<unsigned char, 8> bytes{};
-        for (std::size_t bit = 0; bit < bytes.size(); ++bit) {
-            bytes[bit] = (bits & (0x80u >> bit)) != 0 ? 0xFF : 0x00;
+        for (unsigned pixel = 0; pixel < kPixels; ++pixel) {
+            if ((bits & (0x80u >> pixel)) == 0) continue;
+            const unsigned place =
+                std::endian::native == std::endian::little ? pixel : kPixels - 1 - pixel;
+            table[bits] |= kLitByte << (place * kBitsPerByte);
         }
-        table[bits] = std::bit_cast<std::uint64_t>(bytes);
     }
     return table;
 }
