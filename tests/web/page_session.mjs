@@ -24,9 +24,11 @@ const kContentTypes = {
   '.zip': 'application/zip',
 };
 
-// Serves the page at / and the golden pictures at /golden/, on the loopback only.
-export async function startServer() {
+// Serves the page at / and the golden pictures at /golden/, on the loopback only; more
+// folders can be given as [prefix, folder] pairs.
+export async function startServer(moreRoots = []) {
   const roots = [
+    ...moreRoots,
     ['/golden/', join(sourceDir, 'docs', 'screens')],
     ['/', webDir],
   ];
@@ -135,12 +137,22 @@ export class ViewerPage {
   }
 
   // Until the viewer waits for a key with every key typed so far taken: a wait that began
-  // after the given count.
+  // after the given count. A run that ends instead stops the waiting too, so that a test
+  // reports what it sees rather than running out of time.
   async waitForKeyWait(before) {
-    await this.page.waitForFunction(
-      (count) => document.body.dataset.state === 'waiting' && Number(document.body.dataset.waits) > count,
-      before,
-    );
+    await this.page.waitForFunction((count) => {
+      const { state, waits } = document.body.dataset;
+      return (state === 'waiting' && Number(waits) > count) || state === 'ended' || state === 'failed';
+    }, before);
+  }
+
+  // Where the run is ('waiting', 'running', 'ended' or 'failed'), and the start screen's text,
+  // which holds the report after an error stop.
+  async runState() {
+    return this.page.evaluate(() => ({
+      state: document.body.dataset.state,
+      report: document.getElementById('start-screen').textContent,
+    }));
   }
 
   // Keys as Playwright types them, each a real key event of the page; then the next wait.
@@ -161,9 +173,10 @@ export class ViewerPage {
     return Number(await this.page.evaluate(() => document.body.dataset.exitStatus));
   }
 
-  // The canvas against docs/screens/NAME.png, pixel by pixel: null when they are the same,
-  // else where they first differ. A differing screen is kept as NAME-ACTUAL.png.
-  async screenDiffersFrom(name) {
+  // The canvas against docs/screens/NAME.png (or the picture at the address given), pixel by
+  // pixel: null when they are the same, else where they first differ. A differing screen is
+  // kept as NAME-ACTUAL.png.
+  async screenDiffersFrom(name, picture = `/golden/${name}.png`) {
     const difference = await this.page.evaluate(async (address) => {
       const expected = await window.zelkPixels(address);
       if (typeof expected === 'string') return expected;
@@ -183,7 +196,7 @@ export class ViewerPage {
         }
       }
       return null;
-    }, `/golden/${name}.png`);
+    }, picture);
     if (difference !== null) {
       const url = await this.page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
       const path = await keepActual(name, Buffer.from(url.split(',')[1], 'base64'));

@@ -1,6 +1,7 @@
 // The live viewer in headless Chromium: a reader's whole path with the screens compared with
-// the golden pictures and the printout in the viewer's glyphs, a magazine from the site's ZIP,
-// a chosen ZIP with a damaged article, and a dropped folder and archive.
+// the golden pictures and the printout in the viewer's glyphs, the first article against the
+// viewer's own screen of it, a magazine from the site's ZIP, a chosen ZIP with a damaged
+// article, and a dropped folder and archive.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -16,18 +17,27 @@ const kColumns = 80;
 // The long article's pages, and a bound well past them.
 const kMostEnters = 40;
 const kPrintFamily = 'ZELK 437';
+// The first article's first page as the viewer itself shows it on the in-memory platform: the
+// export's picture of it.
+const kFirstArticlePage = 'article-1-page-1';
 
 let site;
 let browser;
+let exported;
 
 before(async () => {
-  site = await startServer();
+  exported = mkdtempSync(join(tmpdir(), 'zelk-web-export-'));
+  execFileSync(process.env.ZELK_PROGRAM, ['--export', join(exported, 'site'), join(sourceDir, kMagazineDirectory)], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  site = await startServer([['/reference/', join(exported, 'site')]]);
   browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   site?.server.close();
+  if (exported) rmSync(exported, { recursive: true, force: true });
 });
 
 async function expectScreen(viewer, name) {
@@ -102,6 +112,17 @@ test('a reader goes from the title through the menu and an article to the end', 
   await viewer.page.click('#start-again');
   await viewer.waitForKeyWait(waits);
   await expectScreen(viewer, 'title');
+  assert.deepEqual(viewer.errors, []);
+});
+
+// Its catalogue name is "EDITOR.TXT " with a blank: the file is found by the host's name rules.
+test('the first article opens at its first page, as the viewer shows it', async () => {
+  const viewer = await ViewerPage.open(browser, site.origin);
+  await viewer.keys('Enter', { text: kMagazineDirectory });
+  await viewer.keys('Enter');
+  await viewer.keys('Enter');
+  assert.deepEqual(await viewer.runState(), { state: 'waiting', report: '' });
+  assert.equal(await viewer.screenDiffersFrom(kFirstArticlePage, `/reference/${kFirstArticlePage}.png`), null);
   assert.deepEqual(viewer.errors, []);
 });
 
