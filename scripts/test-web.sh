@@ -6,6 +6,9 @@
 #
 #   scripts/test-web.sh WEB_DIR      (the page, normally build/web)
 #
+# The tests compare a page with the viewer's own screen of it, exported by the native program:
+# ZELK_PROGRAM, or zelkview in the build folder beside WEB_DIR.
+#
 # Exits 77 (skipped) when a tool is missing on a developer's machine; in CI (CI=true) that is a
 # failure.
 set -euo pipefail
@@ -32,9 +35,11 @@ node_major=$(node -p 'process.versions.node.split(".")[0]')
 chromium=${ZELK_CHROMIUM:-$(command -v chromium || true)}
 [ -n "$chromium" ] || missing "chromium is not installed (scripts/install-deps.sh test)"
 [ -f "$web_dir/zelkview.wasm" ] || missing "no page in $web_dir: build it with 'make web'"
+program=${ZELK_PROGRAM:-$(dirname "$web_dir")/zelkview}
+[ -x "$program" ] || missing "no viewer program at $program: build it with 'make build'"
 
 "$repo/scripts/web-node-deps.sh" "$deps_dir"
 
-export ZELK_WEB_DIR=$web_dir ZELK_SOURCE_DIR=$repo ZELK_CHROMIUM=$chromium
+export ZELK_WEB_DIR=$web_dir ZELK_SOURCE_DIR=$repo ZELK_CHROMIUM=$chromium ZELK_PROGRAM=$program
 export ZELK_NODE_MODULES=$deps_dir/node_modules ZELK_ACTUAL_DIR=$(dirname "$web_dir")/golden-web
 exec node --test --test-concurrency=1 "$repo"/tests/web/*.test.mjs

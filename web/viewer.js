@@ -27,6 +27,10 @@ const ended = document.getElementById('ended');
 const endStatus = document.getElementById('end-status');
 const magazineNote = document.getElementById('magazine-note');
 const printPage = document.getElementById('print-page');
+// The printed page's glyphs (web/page.css), loaded before anything is printed. Should they fail
+// to load, the page prints in the fallback font rather than not at all.
+const kPrintFont = '16px "ZELK 437"';
+const printFont = document.fonts.load(kPrintFont).catch(() => []);
 
 const viewer = {
   module: null,
@@ -69,13 +73,18 @@ const page = {
     startScreen.append(span);
   },
   print(text) {
-    printPage.replaceChildren();
-    for (const sheet of text.split('\f')) {
-      const block = document.createElement('pre');
-      block.textContent = sheet;
-      printPage.append(block);
-    }
-    window.print();
+    // The dialog lays the sheets out at once: with the glyphs still loading they would come
+    // out in the fallback font. They are loaded from the start, so this waits only on a page
+    // that has just opened.
+    printFont.then(() => {
+      printPage.replaceChildren();
+      for (const sheet of text.split('\f')) {
+        const block = document.createElement('pre');
+        block.textContent = sheet;
+        printPage.append(block);
+      }
+      window.print();
+    });
   },
   nextEvent() {
     return new Promise((resolve) => {

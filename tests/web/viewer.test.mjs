@@ -1,31 +1,43 @@
 // The live viewer in headless Chromium: a reader's whole path with the screens compared with
-// the golden pictures, a magazine from the site's ZIP, a chosen ZIP with a damaged article,
-// and a dropped folder and archive.
+// the golden pictures and the printout in the viewer's glyphs, the first article against the
+// viewer's own screen of it, a magazine from the site's ZIP, a chosen ZIP with a damaged
+// article, and a dropped folder and archive.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ViewerPage, launchBrowser, sourceDir, startServer, webDir } from './page_session.mjs';
+import { ViewerPage, kPrintFont, launchBrowser, sourceDir, startServer, webDir } from './page_session.mjs';
 
 const kMagazineDirectory = 'examples/magazine/';
 const kFirstLineOfTheLongArticle = 'The long life of the plain text file';
 const kPageLines = 24;
+const kColumns = 80;
 // The long article's pages, and a bound well past them.
 const kMostEnters = 40;
+const kPrintFamily = 'ZELK 437';
+// The first article's first page as the viewer itself shows it on the in-memory platform: the
+// export's picture of it.
+const kFirstArticlePage = 'article-1-page-1';
 
 let site;
 let browser;
+let exported;
 
 before(async () => {
-  site = await startServer();
+  exported = mkdtempSync(join(tmpdir(), 'zelk-web-export-'));
+  execFileSync(process.env.ZELK_PROGRAM, ['--export', join(exported, 'site'), join(sourceDir, kMagazineDirectory)], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  site = await startServer([['/reference/', join(exported, 'site')]]);
   browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   site?.server.close();
+  if (exported) rmSync(exported, { recursive: true, force: true });
 });
 
 async function expectScreen(viewer, name) {
@@ -48,13 +60,39 @@ test('a reader goes from the title through the menu and an article to the end', 
   await viewer.keys('p');
   const prints = await viewer.page.evaluate(() => window.zelkPrints);
   assert.equal(prints.length, 1, 'P opens the print dialog once');
-  const printed = prints[0].split('\n');
+  assert.equal(prints[0].glyphsLoaded, true, "with the viewer's glyphs loaded");
+  const printed = prints[0].text.split('\n');
   assert.equal(printed[0], kFirstLineOfTheLongArticle);
   assert.equal(printed.length, kPageLines + 1, 'the 24 lines of the page, each ended');
   await viewer.page.emulateMedia({ media: 'print' });
   assert.equal(await viewer.page.isVisible('#print-page'), true, 'the printout shows the text');
   assert.equal(await viewer.page.isVisible('#screen'), false, 'and not the screen');
+  const font = await viewer.page.evaluate(
+    ({ shorthand, family }) => {
+      const style = getComputedStyle(document.querySelector('#print-page pre'));
+      return {
+        family: style.fontFamily,
+        size: style.fontSize,
+        lineHeight: style.lineHeight,
+        ready: document.fonts.check(shorthand),
+        faces: Array.from(document.fonts)
+          .filter((face) => face.family.replaceAll('"', '') === family)
+          .map((face) => face.status),
+      };
+    },
+    { shorthand: kPrintFont, family: kPrintFamily },
+  );
+  assert.deepEqual(font, {
+    family: `"${kPrintFamily}", monospace`,
+    size: '16px',
+    lineHeight: '16px',
+    ready: true,
+    faces: ['loaded'],
+  });
   await viewer.page.emulateMedia({ media: 'screen' });
+  // The printed lines are the screen's rows here: none of the page's lines reaches 80 columns.
+  assert.ok(printed.every((line) => [...line].length < kColumns));
+  assert.equal(await viewer.printoutDiffersFrom('page', kPageLines), null);
   await expectScreen(viewer, 'page');
 
   // Enter pages on to the end of the article and then back to the menu, the entry kept.
@@ -74,6 +112,17 @@ test('a reader goes from the title through the menu and an article to the end', 
   await viewer.page.click('#start-again');
   await viewer.waitForKeyWait(waits);
   await expectScreen(viewer, 'title');
+  assert.deepEqual(viewer.errors, []);
+});
+
+// Its catalogue name is "EDITOR.TXT " with a blank: the file is found by the host's name rules.
+test('the first article opens at its first page, as the viewer shows it', async () => {
+  const viewer = await ViewerPage.open(browser, site.origin);
+  await viewer.keys('Enter', { text: kMagazineDirectory });
+  await viewer.keys('Enter');
+  await viewer.keys('Enter');
+  assert.deepEqual(await viewer.runState(), { state: 'waiting', report: '' });
+  assert.equal(await viewer.screenDiffersFrom(kFirstArticlePage, `/reference/${kFirstArticlePage}.png`), null);
   assert.deepEqual(viewer.errors, []);
 });
 
