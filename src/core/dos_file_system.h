@@ -30,7 +30,7 @@ class DosFileSystem : public FileSystem, protected FolderTree {
 
     // Opens what a name led to. A part that matched nothing arrives as it was given, and the
     // host answers for it with its own error.
-    virtual int openResolved(const ResolvedName& name, FileHandle& handle) = 0;
+    [[nodiscard]] virtual int openResolved(const ResolvedName& name, FileHandle& handle) = 0;
 
   private:
     DosPathWalk walk_;

@@ -21,11 +21,11 @@ class FileSystem {
     // The name (without directory) of the first normal file matching a DOS-style mask, whose
     // last part may hold * and ?; empty when nothing matches or the search fails in any way.
     virtual std::string findFirst(std::string_view mask) = 0;
-    virtual int openForReading(std::string_view name, FileHandle& handle) = 0;
+    [[nodiscard]] virtual int openForReading(std::string_view name, FileHandle& handle) = 0;
     // Reads up to buffer.size() bytes in order; 0 bytes read means the end of the file.
-    virtual int read(FileHandle handle, std::span<std::uint8_t> buffer,
+    [[nodiscard]] virtual int read(FileHandle handle, std::span<std::uint8_t> buffer,
                      std::size_t& bytes_read) = 0;
-    virtual int close(FileHandle handle) = 0;
+    [[nodiscard]] virtual int close(FileHandle handle) = 0;
 
     // Names that begin with this text (as it stands, or with a to z upper-cased as the text
     // files hand names over) start in the host folder it names exactly: its bytes, any

@@ -18,8 +18,8 @@ inline constexpr std::uint8_t kReady = 0x00;
 class PrinterPort {
   public:
     virtual ~PrinterPort() = default;
-    virtual std::uint8_t sendByte(std::uint8_t byte) = 0;
-    virtual std::uint8_t finishJob() = 0;
+    [[nodiscard]] virtual std::uint8_t sendByte(std::uint8_t byte) = 0;
+    [[nodiscard]] virtual std::uint8_t finishJob() = 0;
 };
 
 }  // namespace zelk

@@ -21,7 +21,7 @@ constexpr int kEndOfFile = -1;
 TextFile::~TextFile() {
     // A failing close cannot be reported from here: the file is on its way out because of
     // another error, or its owner is done with it.
-    if (open_) files_.close(handle_);
+    if (open_) static_cast<void>(files_.close(handle_));
 }
 
 std::string TextFile::preparedName(std::string_view name) {
