@@ -24,7 +24,7 @@ class FileSystem {
     [[nodiscard]] virtual int openForReading(std::string_view name, FileHandle& handle) = 0;
     // Reads up to buffer.size() bytes in order; 0 bytes read means the end of the file.
     [[nodiscard]] virtual int read(FileHandle handle, std::span<std::uint8_t> buffer,
-                     std::size_t& bytes_read) = 0;
+                                   std::size_t& bytes_read) = 0;
     [[nodiscard]] virtual int close(FileHandle handle) = 0;
 
     // Names that begin with this text (as it stands, or with a to z upper-cased as the text

@@ -7,6 +7,7 @@ namespace zelk {
 enum class DirectoryOnTheWay { kPresent, kMissing };
 
 // The viewer's error number for an error code of this host's file calls (errno).
-[[nodiscard]] int hostErrorNumber(int host_error, DirectoryOnTheWay directory = DirectoryOnTheWay::kPresent);
+[[nodiscard]] int hostErrorNumber(int host_error,
+                                  DirectoryOnTheWay directory = DirectoryOnTheWay::kPresent);
 
 }  // namespace zelk
