@@ -50,6 +50,12 @@ std::string HeadlessChromium::screenshot(const std::filesystem::path& page, int 
         "--disable-component-update",
         "--disable-sync",
         "--force-color-profile=srgb",
+        // The picture is taken once the page has settled and every stage of its drawing has
+        // run; on a busy machine the load event alone can come before the last rows are drawn.
+        "--run-all-compositor-stages-before-draw",
+        "--virtual-time-budget=10000",
+        "--disable-partial-raster",
+        "--num-raster-threads=1",
         "--hide-scrollbars",
         "--window-size=640,480",
         "--force-device-scale-factor=" + std::to_string(scale),

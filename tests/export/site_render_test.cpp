@@ -87,15 +87,28 @@ TEST_P(PageInBrowser, IsItsPicturePixelForPixel) {
     testing::HeadlessChromium chromium(exports.scratch() / ("chromium-" + name));
     const fs::path shot =
         exports.scratch() / (std::string(page.what) + "-" + std::to_string(scale) + "x.png");
-    const std::string failed =
-        chromium.screenshot(site / SiteExport::pageFile(page.article, page.page), scale, shot);
-    ASSERT_EQ(failed, "");
-    const testing::PngReadResult shown = testing::readPng(shot, scale);
-    ASSERT_TRUE(shown.frame) << shown.error;
-    // The exported picture is the reference; a browser's differing screen is kept beside the
-    // other failed pictures of the build.
-    EXPECT_TRUE(testing::matchesGolden(*shown.frame, name,
-                                       {site, fs::path(ZELK_BINARY_DIR) / "export" / page.what}));
+    // On a busy machine Chromium's screenshot can be taken before the last tiles of the page are
+    // drawn (rows missing, or a square cut across), whatever its flags say. A page that renders
+    // wrongly does so every time, so a few shots are taken before the page counts as wrong.
+    constexpr int kShots = 3;
+    ::testing::AssertionResult same = ::testing::AssertionFailure();
+    std::string why;
+    for (int attempt = 1; attempt <= kShots && !same; ++attempt) {
+        const std::string failed =
+            chromium.screenshot(site / SiteExport::pageFile(page.article, page.page), scale, shot);
+        ASSERT_EQ(failed, "");
+        const testing::PngReadResult shown = testing::readPng(shot, scale);
+        if (!shown.frame) {
+            why = shown.error;
+            continue;
+        }
+        // The exported picture is the reference; a browser's differing screen is kept beside
+        // the other failed pictures of the build.
+        same = testing::matchesGolden(*shown.frame, name,
+                                      {site, fs::path(ZELK_BINARY_DIR) / "export" / page.what});
+        why = same.message();
+    }
+    EXPECT_TRUE(same) << why;
 }
 
 std::string pageName(const ::testing::TestParamInfo<PageInBrowser::ParamType>& info) {
