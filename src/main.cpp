@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/error_meaning.h"
 #include "core/fallback_platform.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
@@ -19,6 +20,7 @@
 #include "platform/print/file_printer_port.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/sdl_platform.h"
+#include "platform/window/stop_report_box.h"
 #include "platform/zip/posix_zip_file_system.h"
 #include "viewer/command_line.h"
 #include "viewer/viewer.h"
@@ -188,5 +190,10 @@ int main(int argc, char** argv) {
     const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, *platform);
     zelk::Viewer viewer(*platform, files, *printer);
     if (magazine) viewer.chooseMagazine(std::move(*magazine));
-    return viewer.run();
+    const int status = viewer.run();
+    // Started from a launcher, nobody reads the terminal: the report is shown once more where
+    // the person looks, now that the window has closed.
+    if (command_line.desktop && !viewer.stopReport().empty())
+        zelk::showStopReportBox(viewer.stopReport(), zelk::errorMeaning(status));
+    return status;
 }

@@ -18,16 +18,10 @@
 
 namespace zelk {
 
-namespace {
-
-// "Error", two numbers of up to 11 characters each and " at pgm-ctr:", with room to spare.
-constexpr std::size_t kReportCapacity = 64;
-
-}  // namespace
-
 // The start-up checks of the original (system version, free memory, processor class) are left
 // out: every host this builds on meets all three.
 int Viewer::run() {
+    stop_report_length_ = 0;
     state_.menu_row = 1.0f;
     state_.selection = 1.0f;
     Console console(platform_);
@@ -66,15 +60,16 @@ void Viewer::runScreens(Console& console) {
 // report is made first, without the heap, and from the restore on nothing on its way to the
 // start screen allocates. A platform that cannot close its display then leaves it to the system.
 int Viewer::errorStop(Console& console, int error_number, int location) {
-    std::array<char, kReportCapacity> report{};
+    std::array<char, kReportCapacity>& report = stop_report_;
     const int length = location == location::kUnknown
                            ? std::snprintf(report.data(), report.size(), "Error %d", error_number)
                            : std::snprintf(report.data(), report.size(), "Error %d at pgm-ctr: %d",
                                            error_number, location);
+    stop_report_length_ = static_cast<std::size_t>(length);
     console.restoreStartState();
     console.setColour(colour::kLightGrey);
     console.endLine();
-    console.write(std::string_view(report.data(), static_cast<std::size_t>(length)));
+    console.write(stopReport());
     return error_number;
 }
 
