@@ -48,15 +48,21 @@ std::unique_ptr<zelk::PrinterPort> printerFor(const zelk::CommandLine& command_l
 
 // The window or the terminal, as the command line says; with neither named, the window when a
 // display opens, else the terminal when standard input and output are one.
-std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice) {
+std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice,
+                                               zelk::WindowScaling scaling) {
     using zelk::DisplayChoice;
     using zelk::TerminalMode;
+    const auto window = [scaling] {
+        return std::make_unique<zelk::SdlPlatform>(scaling == zelk::WindowScaling::kInteger
+                                                       ? zelk::PictureScaling::kWholeNumbers
+                                                       : zelk::PictureScaling::kSharp);
+    };
     const auto terminal = [](TerminalMode mode) {
         return std::make_unique<zelk::TerminalPlatform>(mode, STDIN_FILENO, STDOUT_FILENO);
     };
     switch (choice) {
         case DisplayChoice::kWindow:
-            return std::make_unique<zelk::SdlPlatform>();
+            return window();
         case DisplayChoice::kTerminal:
             return terminal(TerminalMode::kAuto);
         case DisplayChoice::kTerminalSixel:
@@ -74,8 +80,7 @@ std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice) {
             return terminal(TerminalMode::kAuto);
         };
     }
-    return std::make_unique<zelk::FallbackPlatform>(std::make_unique<zelk::SdlPlatform>(),
-                                                    make_terminal);
+    return std::make_unique<zelk::FallbackPlatform>(window(), make_terminal);
 }
 
 constexpr unsigned char kFirstPrintable = 0x20;
@@ -186,7 +191,8 @@ int main(int argc, char** argv) {
         magazine = chosenMagazine(files, *command_line.magazine);
         if (!magazine) return zelk::kUsageExitStatus;
     }
-    const std::unique_ptr<zelk::Platform> platform = choosePlatform(command_line.display);
+    const std::unique_ptr<zelk::Platform> platform =
+        choosePlatform(command_line.display, command_line.scaling);
     const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, *platform);
     zelk::Viewer viewer(*platform, files, *printer);
     if (magazine) viewer.chooseMagazine(std::move(*magazine));

@@ -142,6 +142,16 @@ std::uint32_t mapRgb(const SDL_PixelFormat* format, std::uint32_t rgb) {
                       static_cast<Uint8>(rgb));
 }
 
+// Whether pixels are 32 bits with each colour a byte of its own, in any order: the presenter
+// writes such pixels, and mixes colours byte by byte between whole-number scales.
+bool hasByteChannels(const SDL_PixelFormat* format) {
+    const auto whole_byte = [](std::uint32_t mask) {
+        return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u;
+    };
+    return format->BytesPerPixel == sizeof(std::uint32_t) && whole_byte(format->Rmask) &&
+           whole_byte(format->Gmask) && whole_byte(format->Bmask);
+}
+
 // Where the picture goes in the window: at the largest whole-number scale, centred.
 SDL_Rect pictureIn(const SDL_Surface* target) {
     const int scale = FramePresenter::scaleFor(target->w, target->h);
@@ -268,7 +278,8 @@ bool isAltEnter(const SDL_Keysym& keysym) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() : terminal_(stderr, TerminalScreen::Colouring::kPlain) {
+SdlPlatform::SdlPlatform(PictureScaling scaling)
+    : presenter_(scaling), terminal_(stderr, TerminalScreen::Colouring::kPlain) {
     // A signal noted for an earlier platform in this process has been answered already.
     g_end_signal = 0;
     // Without a pipe (no descriptor left) a signal still interrupts a sleep of this thread.
@@ -381,8 +392,8 @@ void SdlPlatform::present() {
     if (window_ == nullptr || x_display::loss() != x_display::Loss::kNone) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
-    const bool direct = target->format->BytesPerPixel == sizeof(std::uint32_t) &&
-                        !SDL_MUSTLOCK(target) && FramePresenter::fits(target->w, target->h);
+    const bool direct = hasByteChannels(target->format) && !SDL_MUSTLOCK(target) &&
+                        FramePresenter::fits(target->w, target->h);
     if (!direct) {
         blitScaled(target);
         presenter_.redrawAll();
