@@ -24,6 +24,7 @@
 #include "core/key_mapping.h"
 #include "core/tick_clock.h"
 #include "platform/window/frame_scaler.h"
+#include "platform/window/wayland_seat.h"
 #include "platform/window/x_display.h"
 
 // Last: they bring in Xlib, whose X.h defines KeyPress as an event number.
@@ -177,6 +178,22 @@ void fillAround(SDL_Surface* target, const SDL_Rect& picture) {
     }
 }
 
+// Only a display a person sees: without one SDL would settle for its offscreen driver and the
+// viewer would run with nobody able to see it. SDL_VIDEODRIVER still overrides this. In a
+// Wayland session the compositor itself comes first, so that the window is drawn in its device
+// pixels rather than scaled as an X11 client; X11 is taken where it is all there is.
+std::string videoDrivers() {
+    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    // Without a runtime directory there is no Wayland session, and its library would say so
+    // on the terminal.
+    const bool wayland_session = runtime_dir != nullptr && *runtime_dir != '\0';
+    if (!wayland_session || !wayland_seat::compositorOffersSeat()) return kX11Driver;
+    const bool wayland_named = wayland_display != nullptr && *wayland_display != '\0';
+    return wayland_named ? std::string(kWaylandDriver) + "," + kX11Driver
+                         : std::string(kX11Driver) + "," + kWaylandDriver;
+}
+
 // Whether memory for closing the display can still be had: Xlib's allocations on the way are
 // small, and this is well above them.
 bool memoryLeftForClosing() {
@@ -310,15 +327,7 @@ bool SdlPlatform::openDisplay() {
     // The window surface alone, with no renderer: SDL would otherwise back it with OpenGL,
     // which multiplies start time and memory for a 16-colour screen.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Only a display a person sees: without one SDL would settle for its offscreen driver and
-    // the viewer would run with nobody able to see it. SDL_VIDEODRIVER still overrides this.
-    std::string drivers = kX11Driver;
-    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-    // Without a runtime directory there is no Wayland session, and its library would say so
-    // on the terminal.
-    if (runtime_dir != nullptr && *runtime_dir != '\0')
-        drivers += std::string(",") + kWaylandDriver;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDrivers().c_str());
     x_display::installHandlers();
     errno = 0;
     {
@@ -350,13 +359,21 @@ bool SdlPlatform::openDisplay() {
             FramePresenter::scaleFor(usable.w * kDesktopShareNumerator / kDesktopShareDenominator,
                                      usable.h * kDesktopShareNumerator / kDesktopShareDenominator);
     }
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               Framebuffer::kWidthPx * scale, Framebuffer::kHeightPx * scale,
-                               SDL_WINDOW_RESIZABLE);
+    // X11 gives the window a surface of its own; elsewhere (Wayland) SDL has none, and the
+    // picture goes through a renderer, which wants OpenGL from the start rather than a new
+    // window for it later. On a scaled desktop the window's size is in the desktop's units, and
+    // its pixels are the device's.
+    const bool own_surface = std::string_view(SDL_GetCurrentVideoDriver()) == kX11Driver;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!own_surface) flags |= SDL_WINDOW_OPENGL;
+    window_ =
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         Framebuffer::kWidthPx * scale, Framebuffer::kHeightPx * scale, flags);
     if (window_ == nullptr) return failedToOpen();
     SDL_SetWindowMinimumSize(window_, Framebuffer::kWidthPx, Framebuffer::kHeightPx);
 
-    if (SDL_GetWindowSurface(window_) == nullptr) return failedToOpen();
+    if (own_surface ? SDL_GetWindowSurface(window_) == nullptr : !texture_.open(window_))
+        return failedToOpen();
     SDL_StartTextInput();
     SDL_SysWMinfo window_system;
     SDL_VERSION(&window_system.version);
@@ -390,6 +407,11 @@ void SdlPlatform::showFrame(const Framebuffer& frame, const FrameRegion& changed
 // drawn is converted and sent, unless the window lost its pixels.
 void SdlPlatform::present() {
     if (window_ == nullptr || x_display::loss() != x_display::Loss::kNone) return;
+    if (texture_.isOpen()) {
+        texture_.present(presenter_, contents_lost_);
+        contents_lost_ = false;
+        return;
+    }
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
     const bool direct = hasByteChannels(target->format) && !SDL_MUSTLOCK(target) &&
@@ -541,8 +563,16 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 presenter_.redrawAll();
+                contents_lost_ = true;
                 present();
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The renderer's texture lost what it held: all of it goes out again.
+            presenter_.redrawAll();
+            contents_lost_ = true;
+            present();
             break;
         case SDL_KEYDOWN: {
             if (isAltEnter(event.key.keysym)) {
@@ -613,6 +643,7 @@ void SdlPlatform::closeDisplay() {
     const bool connection_usable = memory_left && (loss == x_display::Loss::kNone ||
                                                    loss == x_display::Loss::kWindowDestroyed);
     if (connection_usable) {
+        texture_.close();
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         if (sdl_started_) {
             // SDL puts the default action back where its own handlers were; held back

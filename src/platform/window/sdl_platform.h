@@ -10,6 +10,7 @@
 #include "core/platform.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/window/frame_presenter.h"
+#include "platform/window/texture_target.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -65,6 +66,10 @@ class SdlPlatform : public Platform {
     // The last frame shown; the window is redrawn from it when it is resized or uncovered.
     FramePresenter presenter_;
     std::vector<SDL_Rect> sent_rects_;
+    // Where SDL gives the window no surface (Wayland): its picture through a renderer.
+    TextureTarget texture_;
+    // The window lost what it showed since the last frame (uncovered, resized, reset).
+    bool contents_lost_ = false;
     // The X11 connection, watched while the program waits for a key; null on other systems.
     _XDisplay* x_display_ = nullptr;
     int display_fd_ = -1;
