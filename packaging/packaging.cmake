@@ -5,10 +5,8 @@
 
 include(GNUInstallDirs)
 
-# The program as the desktop and the package archive know it. The application ID names the
-# desktop file, the metainfo and the icons; desktops key pinned launchers, settings and
-# software-centre pages to it, so it stays as it is once released (docs/installing.md).
-set(ZELK_APP_ID org.zelk.viewer)
+# The program as the desktop and the package archive know it; the application ID (ZELK_APP_ID)
+# and the icons come from packaging/window_icon.cmake, since the window carries both.
 set(ZELK_HOMEPAGE_URL "https://zelk.org/viewer/")
 # AppStream takes a screenshot only as a web address: the picture is the one in docs/screens/,
 # where the repository's docs are published beside the homepage.
@@ -33,32 +31,6 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/org.zelk.viewer.desktop.in ${ZELK_D
                @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/org.zelk.viewer.metainfo.xml.in
                ${ZELK_METAINFO_FILE} @ONLY)
-
-# The icons, drawn with the viewer's own glyphs and palette (tools/icon_generator.cpp), and the
-# same picture as C++ source for the window: library zelk_window_icon, header window_icon.h.
-set(ZELK_ICON_SIZES_PX 16 24 32 48 64 128 256)
-set(ZELK_ICON_DIR ${ZELK_PACKAGING_DIR}/icons)
-set(ZELK_WINDOW_ICON_DIR ${CMAKE_BINARY_DIR}/generated/window_icon)
-set(ZELK_WINDOW_ICON_H ${ZELK_WINDOW_ICON_DIR}/window_icon.h)
-set(ZELK_WINDOW_ICON_CPP ${ZELK_WINDOW_ICON_DIR}/window_icon.cpp)
-set(icon_files)
-foreach(size ${ZELK_ICON_SIZES_PX})
-    list(APPEND icon_files ${ZELK_ICON_DIR}/hicolor/${size}x${size}/apps/${ZELK_APP_ID}.png)
-endforeach()
-add_executable(icon_generator ${CMAKE_SOURCE_DIR}/tools/icon_generator.cpp)
-target_compile_options(icon_generator PRIVATE ${ZELK_WARNINGS})
-target_link_libraries(icon_generator PRIVATE zelk_core PNG::PNG)
-add_custom_command(
-    OUTPUT ${icon_files} ${ZELK_WINDOW_ICON_H} ${ZELK_WINDOW_ICON_CPP}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZELK_WINDOW_ICON_DIR}
-    COMMAND icon_generator ${ZELK_APP_ID} ${ZELK_ICON_DIR} ${ZELK_WINDOW_ICON_H}
-            ${ZELK_WINDOW_ICON_CPP}
-    DEPENDS icon_generator
-    COMMENT "Drawing the icons"
-    VERBATIM)
-add_library(zelk_window_icon STATIC ${ZELK_WINDOW_ICON_CPP})
-target_include_directories(zelk_window_icon PUBLIC ${ZELK_WINDOW_ICON_DIR})
-target_compile_options(zelk_window_icon PRIVATE ${ZELK_WARNINGS})
 
 # The manual page, from its scdoc source, and the package changelog, both gzipped as Debian
 # wants: best compression, no name or time stamp in the header.

@@ -26,6 +26,7 @@
 #include "platform/window/frame_scaler.h"
 #include "platform/window/wayland_seat.h"
 #include "platform/window/x_display.h"
+#include "window_icon.h"
 
 // Last: they bring in Xlib, whose X.h defines KeyPress as an event number.
 #include <SDL_syswm.h>
@@ -35,6 +36,12 @@ namespace zelk {
 namespace {
 
 constexpr const char* kWindowTitle = "ZELK Viewer";
+// The desktop entry's name, which is also its StartupWMClass.
+constexpr const char* kApplicationId = ZELK_APP_ID;
+constexpr std::array<const char*, 2> kWindowClassVariables = {"SDL_VIDEO_X11_WMCLASS",
+                                                              "SDL_VIDEO_WAYLAND_WMCLASS"};
+constexpr int kIconBytesPerPixel = 4;
+constexpr int kIconBitsPerPixel = 32;
 constexpr const char* kX11Driver = "x11";
 constexpr const char* kWaylandDriver = "wayland";
 // SDL's own message when one of its allocations failed.
@@ -328,6 +335,9 @@ bool SdlPlatform::openDisplay() {
     // which multiplies start time and memory for a 16-colour screen.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDrivers().c_str());
+    // The window's class, by which the desktop finds its entry and icon; SDL takes it from the
+    // environment when its video starts. One the person set is kept.
+    for (const char* variable : kWindowClassVariables) setenv(variable, kApplicationId, 0);
     x_display::installHandlers();
     errno = 0;
     {
@@ -371,6 +381,7 @@ bool SdlPlatform::openDisplay() {
                          Framebuffer::kWidthPx * scale, Framebuffer::kHeightPx * scale, flags);
     if (window_ == nullptr) return failedToOpen();
     SDL_SetWindowMinimumSize(window_, Framebuffer::kWidthPx, Framebuffer::kHeightPx);
+    setIcon();
 
     if (own_surface ? SDL_GetWindowSurface(window_) == nullptr : !texture_.open(window_))
         return failedToOpen();
@@ -384,6 +395,19 @@ bool SdlPlatform::openDisplay() {
         x_display::watch(x_display_, window_system.info.x11.window);
     }
     return true;
+}
+
+// The icon of the desktop entry, for the window's title bar and the task switcher (the desktop
+// may also find it through the window's class). A window without it is still a window.
+void SdlPlatform::setIcon() {
+    // SDL reads the pixels only; its surface type just has no const view.
+    auto* pixels = const_cast<std::uint8_t*>(windowIconPixels().data());
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, kWindowIconSizePx, kWindowIconSizePx, kIconBitsPerPixel,
+        kWindowIconSizePx * kIconBytesPerPixel, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 // A display that failed to open only because memory ran out is that shortage, error 14, not a

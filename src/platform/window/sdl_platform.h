@@ -61,6 +61,7 @@ class SdlPlatform : public Platform {
     void throwIfEndRequested() const;
     void closeDisplay();
     bool failedToOpen();
+    void setIcon();
 
     SDL_Window* window_ = nullptr;
     // The last frame shown; the window is redrawn from it when it is resized or uncovered.
