@@ -89,6 +89,52 @@ bool isContinuation(std::uint8_t byte) {
     return (byte & 0xC0) == 0x80;
 }
 
+// The well-formed UTF-8 character at the start of text and its length in bytes; a length of 0
+// when the bytes there are none (a stray, overlong, cut short, a surrogate, beyond Unicode).
+std::size_t decodeCharacter(std::string_view text, char32_t& character) {
+    const auto lead = static_cast<std::uint8_t>(text.front());
+    const std::size_t more = continuationBytes(lead);
+    if (more >= kUtf8Forms.size() || more >= text.size()) return 0;
+    character = lead & kUtf8Forms[more].lead_mask;
+    for (std::size_t i = 1; i <= more; ++i) {
+        const auto next = static_cast<std::uint8_t>(text[i]);
+        if (!isContinuation(next)) return 0;
+        character = (character << 6) | (next & 0x3Fu);
+    }
+    if (character < kUtf8Forms[more].smallest || character > kLastCodePoint ||
+        (character >= kFirstSurrogate && character <= kLastSurrogate)) {
+        return 0;
+    }
+    return more + 1;
+}
+
+void appendUtf8(std::string& text, char32_t character) {
+    if (character < 0x80) {
+        text += static_cast<char>(character);
+    } else if (character < 0x800) {
+        text += static_cast<char>(0xC0 | (character >> 6));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    } else if (character < 0x10000) {
+        text += static_cast<char>(0xE0 | (character >> 12));
+        text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (character >> 18));
+        text += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    }
+}
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+constexpr char32_t kFirstPrintable = 0x20;
+constexpr char32_t kFirstAfterC1Controls = 0xA0;
+
+bool isControl(char32_t character) {
+    return character < kFirstPrintable ||
+           (character >= kLastAscii && character < kFirstAfterC1Controls);
+}
+
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t code) {
@@ -109,20 +155,10 @@ std::optional<std::string> utf8ToCp437(std::string_view utf8) {
     converted.reserve(utf8.size());
     std::size_t at = 0;
     while (at < utf8.size()) {
-        const auto lead = static_cast<std::uint8_t>(utf8[at]);
-        const std::size_t more = continuationBytes(lead);
-        if (more >= kUtf8Forms.size() || more >= utf8.size() - at) return std::nullopt;
-        char32_t character = lead & kUtf8Forms[more].lead_mask;
-        for (std::size_t i = 1; i <= more; ++i) {
-            const auto next = static_cast<std::uint8_t>(utf8[at + i]);
-            if (!isContinuation(next)) return std::nullopt;
-            character = (character << 6) | (next & 0x3Fu);
-        }
-        at += more + 1;
-        if (character < kUtf8Forms[more].smallest || character > kLastCodePoint ||
-            (character >= kFirstSurrogate && character <= kLastSurrogate)) {
-            return std::nullopt;
-        }
+        char32_t character = 0;
+        const std::size_t length = decodeCharacter(utf8.substr(at), character);
+        if (length == 0) return std::nullopt;
+        at += length;
         if (character <= kLastAscii) {
             converted += static_cast<char>(character);
             continue;
@@ -130,6 +166,58 @@ std::optional<std::string> utf8ToCp437(std::string_view utf8) {
         const auto code = unicodeToCp437(character);
         if (!code) return std::nullopt;
         converted += static_cast<char>(*code);
+    }
+    return converted;
+}
+
+std::string utf8ToCp437Lossy(std::string_view utf8, char missing) {
+    std::string converted;
+    converted.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        char32_t character = 0;
+        const std::size_t length = decodeCharacter(utf8.substr(at), character);
+        if (length == 0) {
+            converted += missing;
+            ++at;
+            continue;
+        }
+        at += length;
+        if (character <= kLastAscii) {
+            converted += static_cast<char>(character);
+            continue;
+        }
+        const auto code = unicodeToCp437(character);
+        converted += code ? static_cast<char>(*code) : missing;
+    }
+    return converted;
+}
+
+std::string cp437ToUtf8(std::string_view cp437) {
+    std::string converted;
+    converted.reserve(cp437.size());
+    for (const char code : cp437) {
+        const char32_t character = kTable[static_cast<std::uint8_t>(code)];
+        // Code 0 shows as a blank, and must not end the text where it is read as a C string.
+        appendUtf8(converted, character == 0 ? kFirstPrintable : character);
+    }
+    return converted;
+}
+
+std::string utf8WithReplacements(std::string_view bytes) {
+    std::string converted;
+    converted.reserve(bytes.size());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        char32_t character = 0;
+        const std::size_t length = decodeCharacter(bytes.substr(at), character);
+        if (length == 0 || isControl(character)) {
+            appendUtf8(converted, kReplacementCharacter);
+            at += std::max<std::size_t>(length, 1);
+            continue;
+        }
+        converted.append(bytes.substr(at, length));
+        at += length;
     }
     return converted;
 }

@@ -32,6 +32,7 @@ class FallbackPlatform : public Platform {
     void writeStartScreen(std::string_view text, int colour) override {
         active_->writeStartScreen(text, colour);
     }
+    void showTitle(std::string_view utf8_title) override { active_->showTitle(utf8_title); }
     KeyPress takeKey() override { return active_->takeKey(); }
     KeyPress waitForKey() override { return active_->waitForKey(); }
     std::uint64_t clockTicks() override { return active_->clockTicks(); }

@@ -33,6 +33,9 @@ class Platform : public HostWait {
     virtual void restoreStartState() = 0;
     // Writes on the start display after restoreStartState; "\n" starts a new line.
     virtual void writeStartScreen(std::string_view text, int colour) = 0;
+    // Names what is open in the display's title (a window's title bar), in UTF-8. A display
+    // without a title has nothing to do.
+    virtual void showTitle(std::string_view /*utf8_title*/) {}
 
     // The oldest waiting key, or an empty KeyPress; never waits.
     virtual KeyPress takeKey() = 0;

@@ -1,6 +1,7 @@
 #include "viewer/viewer.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <string_view>
@@ -44,13 +45,28 @@ void Viewer::runScreens(Console& console) {
     TitleAnimation(console).run(state_);
     if (chosen_directory_) {
         state_.magazine_directory = *chosen_directory_;
+        directory_bytes_ = NameBytes::kHost;
     } else if (!DirectoryPrompt(console, files_).run(state_)) {
         return;
+    } else {
+        directory_bytes_ = NameBytes::kCodePage437;
     }
+    const std::string magazine_title = magazineTitle(state_.magazine_directory, directory_bytes_);
+    platform_.showTitle(magazine_title);
     Catalogue(console, files_).load(state_);
     while (ContentsMenu(console).run(state_) == MenuChoice::OpenArticle) {
+        showArticleTitle();
         ArticlePager(console, files_, printer_).run(state_);
+        platform_.showTitle(magazine_title);
     }
+}
+
+// The entry the pager is about to open. A selection that names none is the pager's to report.
+void Viewer::showArticleTitle() {
+    const float selection = std::nearbyint(state_.selection);
+    if (!(selection >= 1.0f && selection <= static_cast<float>(kLastEntryIndex))) return;
+    const std::string& entry = state_.entries[static_cast<std::size_t>(selection)];
+    platform_.showTitle(articleTitle(entry, state_.magazine_directory, directory_bytes_));
 }
 
 // The report goes on the restored start screen. Its exit status is the error number, so a

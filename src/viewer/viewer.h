@@ -11,6 +11,7 @@
 #include "core/printer.h"
 #include "core/printer_port.h"
 #include "core/viewer_state.h"
+#include "viewer/window_title.h"
 
 namespace zelk {
 
@@ -40,6 +41,7 @@ class Viewer {
 
   private:
     void runScreens(Console& console);
+    void showArticleTitle();
     int errorStop(Console& console, int error_number, int location);
 
     Platform& platform_;
@@ -47,6 +49,8 @@ class Viewer {
     Printer printer_;
     ViewerState state_;
     std::optional<std::string> chosen_directory_;
+    // What the magazine directory's bytes are, for the window's title.
+    NameBytes directory_bytes_ = NameBytes::kHost;
     // Kept in place, since the stop may be reporting that memory ran out.
     std::array<char, kReportCapacity> stop_report_{};
     std::size_t stop_report_length_ = 0;

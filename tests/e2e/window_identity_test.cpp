@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/screen_reader.h"
+#include "support/temp_folder.h"
 #include "viewer_screens.h"
 #include "weston_session.h"
 #include "window_icon.h"
@@ -86,6 +89,47 @@ TEST(WindowIdentity, OnX11TheClassIsTheEntrysAndTheWindowCarriesItsIcon) {
                                        rgba[4 * i + 2];
         ASSERT_EQ(icon[2 + i] & 0xFFFFFFFFul, expected) << "icon pixel " << i;
     }
+    viewer.signal(SIGTERM);
+    EXPECT_EQ(viewer.waitForExit(5s), 0);
+}
+
+// The title bar names the magazine folder once it is open, and the article while it is shown,
+// in UTF-8 from the host's name of the folder.
+TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
+    XServer server;
+    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+    TempFolder folder("title");
+    const std::string magazine = folder / "F\xc3\xbcr Lehrer";
+    std::filesystem::create_directories(magazine);
+    for (const auto& file :
+         std::filesystem::directory_iterator(kSourceDir + "/examples/magazine")) {
+        std::filesystem::copy_file(file.path(), magazine + "/" + file.path().filename().string());
+    }
+    ChildProcess viewer({kViewer, magazine}, viewerEnvironment(server), folder.path());
+    WindowDriver window(server, viewer.pid());
+    ASSERT_TRUE(window.found());
+    const auto title = [&] {
+        for (const TopLevelWindow& shown : topLevelWindows(server.display())) {
+            if (shown.id == window.window()) return shown.name;
+        }
+        return std::string();
+    };
+    const auto titled = [&](const std::string& expected) {
+        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        while (title() != expected && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(30ms);
+        }
+        return title() == expected;
+    };
+    ASSERT_TRUE(window.waitFor(titleAtRest));
+    EXPECT_EQ(title(), "ZELK Viewer");
+    window.key("Return");
+    const std::string magazine_title = magazine + " \u2014 ZELK Viewer";
+    EXPECT_TRUE(titled(magazine_title)) << title();
+    ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; }));
+    window.key("Return");
+    EXPECT_TRUE(titled("EDITOR.TXT Editorial: welcome to the first issue \u2014 " + magazine_title))
+        << title();
     viewer.signal(SIGTERM);
     EXPECT_EQ(viewer.waitForExit(5s), 0);
 }

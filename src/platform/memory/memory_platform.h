@@ -57,6 +57,8 @@ class MemoryPlatform : public Platform {
     // What was written on the start screen after the restore, colours left out.
     const std::string& startScreenText() const { return start_screen_text_; }
     int startScreenColour() const { return start_screen_colour_; }
+    // Every title shown, in order.
+    const std::vector<std::string>& titles() const { return titles_; }
     std::uint64_t ticks() const { return tick_; }
     std::size_t keysLeft() const;
     // How often a host service served the display while it kept the program waiting.
@@ -70,6 +72,7 @@ class MemoryPlatform : public Platform {
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
     void writeStartScreen(std::string_view text, int colour) override;
+    void showTitle(std::string_view utf8_title) override { titles_.emplace_back(utf8_title); }
     KeyPress takeKey() override;
     KeyPress waitForKey() override;
     std::uint64_t clockTicks() override { return tick_; }
@@ -103,6 +106,7 @@ class MemoryPlatform : public Platform {
     std::vector<Framebuffer> frames_;
     std::vector<FrameRegion> changed_regions_;
     std::string start_screen_text_;
+    std::vector<std::string> titles_;
     int start_screen_colour_ = -1;
 };
 

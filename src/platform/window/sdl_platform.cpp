@@ -377,8 +377,9 @@ bool SdlPlatform::openDisplay() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!own_surface) flags |= SDL_WINDOW_OPENGL;
     window_ =
-        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         Framebuffer::kWidthPx * scale, Framebuffer::kHeightPx * scale, flags);
+        SDL_CreateWindow(title_.empty() ? kWindowTitle : title_.c_str(), SDL_WINDOWPOS_CENTERED,
+                         SDL_WINDOWPOS_CENTERED, Framebuffer::kWidthPx * scale,
+                         Framebuffer::kHeightPx * scale, flags);
     if (window_ == nullptr) return failedToOpen();
     SDL_SetWindowMinimumSize(window_, Framebuffer::kWidthPx, Framebuffer::kHeightPx);
     setIcon();
@@ -489,6 +490,13 @@ void SdlPlatform::restoreStartState() {
 
 void SdlPlatform::writeStartScreen(std::string_view text, int colour) {
     terminal_.write(text, colour);
+}
+
+void SdlPlatform::showTitle(std::string_view utf8_title) {
+    title_ = utf8_title;
+    if (window_ == nullptr) return;
+    SDL_SetWindowTitle(window_, title_.c_str());
+    x_display::setTitle(title_);
 }
 
 KeyPress SdlPlatform::takeKey() {

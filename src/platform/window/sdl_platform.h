@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,7 @@ class SdlPlatform : public Platform {
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
     void writeStartScreen(std::string_view text, int colour) override;
+    void showTitle(std::string_view utf8_title) override;
 
     KeyPress takeKey() override;
     KeyPress waitForKey() override;
@@ -83,6 +85,8 @@ class SdlPlatform : public Platform {
     bool sdl_answers_end_signals_ = false;
     bool quit_requested_ = false;
     std::deque<KeyPress> keys_;
+    // The window's title, kept for a window that opens later.
+    std::string title_;
     Clock::time_point clock_start_ = Clock::now();
     TerminalScreen terminal_;
 };
