@@ -47,8 +47,8 @@ bool TextureTarget::fitOutputSize() {
     }
     if (texture_ != nullptr && width_px == width_px_ && height_px == height_px_) return true;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, width_px,
-                                 height_px);
+    texture_ =
+        SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, width_px, height_px);
     if (texture_ == nullptr) return false;
     width_px_ = width_px;
     height_px_ = height_px;
