@@ -35,6 +35,7 @@ class FallbackPlatform : public Platform {
     void showTitle(std::string_view utf8_title) override { active_->showTitle(utf8_title); }
     KeyPress takeKey() override { return active_->takeKey(); }
     KeyPress waitForKey() override { return active_->waitForKey(); }
+    LineInput waitForLineInput() override { return active_->waitForLineInput(); }
     std::uint64_t clockTicks() override { return active_->clockTicks(); }
     void waitForTickAfter(std::uint64_t tick) override { active_->waitForTickAfter(tick); }
     void serveWhileWaiting() override { active_->serveWhileWaiting(); }

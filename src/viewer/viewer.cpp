@@ -46,10 +46,11 @@ void Viewer::runScreens(Console& console) {
     if (chosen_directory_) {
         state_.magazine_directory = *chosen_directory_;
         directory_bytes_ = NameBytes::kHost;
-    } else if (!DirectoryPrompt(console, files_).run(state_)) {
-        return;
     } else {
-        directory_bytes_ = NameBytes::kCodePage437;
+        DirectoryPrompt prompt(console, files_);
+        if (!prompt.run(state_)) return;
+        directory_bytes_ =
+            prompt.directoryWasDropped() ? NameBytes::kHost : NameBytes::kCodePage437;
     }
     const std::string magazine_title = magazineTitle(state_.magazine_directory, directory_bytes_);
     platform_.showTitle(magazine_title);

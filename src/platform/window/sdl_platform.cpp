@@ -387,6 +387,8 @@ bool SdlPlatform::openDisplay() {
     if (own_surface ? SDL_GetWindowSurface(window_) == nullptr : !texture_.open(window_))
         return failedToOpen();
     SDL_StartTextInput();
+    // Off by default in SDL: a folder or archive dropped on the window is taken at the prompt.
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_SysWMinfo window_system;
     SDL_VERSION(&window_system.version);
     if (SDL_GetWindowWMInfo(window_, &window_system) == SDL_TRUE &&
@@ -517,6 +519,28 @@ KeyPress SdlPlatform::waitForKey() {
     }
 }
 
+LineInput SdlPlatform::waitForLineInput() {
+    // Whatever way the wait ends, a later wait takes no drop or paste unless it asks.
+    struct Wanted {
+        explicit Wanted(SdlPlatform& platform) : platform_(platform) {
+            platform_.line_input_wanted_ = true;
+        }
+        ~Wanted() {
+            platform_.line_input_wanted_ = false;
+            platform_.dropped_path_.reset();
+        }
+        Wanted(const Wanted&) = delete;
+        Wanted& operator=(const Wanted&) = delete;
+        SdlPlatform& platform_;
+    } wanted(*this);
+    for (;;) {
+        const KeyPress key = takeKey();
+        if (!key.empty()) return {key, std::nullopt};
+        if (dropped_path_) return {KeyPress(), std::move(dropped_path_)};
+        waitForInput();
+    }
+}
+
 // Sleeps until input arrives, with no time-out: nothing in the viewer is due while it waits
 // for a key. Every event that had arrived was taken by the last pump; what arrives later
 // wakes the sleep, and so do the end signals.
@@ -626,6 +650,12 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             for (const KeyPress key : keyPressesForText(event.text.text)) queueKey(key);
             break;
+        case SDL_DROPFILE:
+            takeDrop(event.drop.file);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_MIDDLE && line_input_wanted_) paste();
+            break;
         default:
             break;
     }
@@ -633,6 +663,27 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
 
 void SdlPlatform::queueKey(KeyPress key) {
     if (keys_.size() < kKeyQueueCapacity) keys_.push_back(key);
+}
+
+// SDL hands over the path it decoded from the drop, the host's bytes, to be freed here. Only
+// the first of several dropped at once counts, and only while the line waits for it.
+void SdlPlatform::takeDrop(char* file) {
+    if (file == nullptr) return;
+    if (line_input_wanted_ && !dropped_path_) dropped_path_ = std::string(file);
+    SDL_free(file);
+}
+
+// The X primary selection (what was last selected anywhere), or the clipboard where nothing is
+// selected, typed as keys up to its first line end.
+void SdlPlatform::paste() {
+    char* text = SDL_GetPrimarySelectionText();
+    if (text != nullptr && *text == '\0') {
+        SDL_free(text);
+        text = SDL_GetClipboardText();
+    }
+    if (text == nullptr) return;
+    for (const KeyPress key : keyPressesForPaste(text)) queueKey(key);
+    SDL_free(text);
 }
 
 // Through the window manager, without waiting for it; with none (a bare X server) nothing

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,7 @@ class SdlPlatform : public Platform {
 
     KeyPress takeKey() override;
     KeyPress waitForKey() override;
+    LineInput waitForLineInput() override;
 
     std::uint64_t clockTicks() override;
     void waitForTickAfter(std::uint64_t tick) override;
@@ -57,6 +59,8 @@ class SdlPlatform : public Platform {
     void waitForInput();
     void handleEvent(const SDL_Event& event);
     void queueKey(KeyPress key);
+    void takeDrop(char* file);
+    void paste();
     void present();
     void blitScaled(SDL_Surface* target);
     void toggleFullScreen();
@@ -85,6 +89,10 @@ class SdlPlatform : public Platform {
     bool sdl_answers_end_signals_ = false;
     bool quit_requested_ = false;
     std::deque<KeyPress> keys_;
+    // Set while the prompt's line waits: only then do a drop and a paste count.
+    bool line_input_wanted_ = false;
+    // The first folder or archive dropped while the line waited.
+    std::optional<std::string> dropped_path_;
     // The window's title, kept for a window that opens later.
     std::string title_;
     Clock::time_point clock_start_ = Clock::now();
