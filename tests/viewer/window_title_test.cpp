@@ -42,7 +42,9 @@ TEST(WindowTitle, NamesAreConvertedByWhereTheyCameFrom) {
          "a\ufffdb\ufffdc \u2014 ZELK Viewer"},
         {"article", "mag/", NameBytes::kHost, "EDITOR.TXT  Editorial:  welcome  ",
          "EDITOR.TXT Editorial: welcome \u2014 mag \u2014 ZELK Viewer"},
-        {"article in code page 437", "mag/", NameBytes::kHost, "ART.TXT \xc9\xcd\xbb \x81" "ber",
+        {"article in code page 437", "mag/", NameBytes::kHost,
+         "ART.TXT \xc9\xcd\xbb \x81"
+         "ber",
          "ART.TXT \u2554\u2550\u2557 \u00fcber \u2014 mag \u2014 ZELK Viewer"},
         {"article of code 0", "mag/", NameBytes::kHost, std::string("A\0B", 3),
          "A B \u2014 mag \u2014 ZELK Viewer"},
