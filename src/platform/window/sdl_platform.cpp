@@ -396,6 +396,7 @@ bool SdlPlatform::openDisplay() {
         x_display_ = window_system.info.x11.display;
         display_fd_ = ConnectionNumber(x_display_);
         x_display::watch(x_display_, window_system.info.x11.window);
+        if (!title_.empty()) x_display::setTitle(title_);
     }
     return true;
 }
@@ -497,8 +498,13 @@ void SdlPlatform::writeStartScreen(std::string_view text, int colour) {
 void SdlPlatform::showTitle(std::string_view utf8_title) {
     title_ = utf8_title;
     if (window_ == nullptr) return;
-    SDL_SetWindowTitle(window_, title_.c_str());
-    x_display::setTitle(title_);
+    // On X11 SDL would convert the title through the C locale, garbling (and leaking) what is
+    // not ASCII: the title is set there directly.
+    if (x_display::watching()) {
+        x_display::setTitle(title_);
+    } else {
+        SDL_SetWindowTitle(window_, title_.c_str());
+    }
 }
 
 KeyPress SdlPlatform::takeKey() {
