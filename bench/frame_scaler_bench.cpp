@@ -1,6 +1,7 @@
 // Turning a frame of colour indices into the window's pixels, as the window does for every
 // shown frame: the whole frame at each scale (1280x960 at scale 2), the two text rows a menu
-// step changes, and a page turn through the presenter, which converts only what differs.
+// step changes, and a page turn through the presenter, which converts only what differs; and
+// the same between whole-number scales, sharply scaled to a 1920x1080 full screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -111,5 +112,55 @@ void BM_PageTurnThroughPresenterAtScale2(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PageTurnThroughPresenterAtScale2);
+
+}  // namespace
+
+namespace {
+
+// Full screen on a 1920x1080 display: the picture scaled sharply to 1440x1080 (a mixed column
+// or row wherever a pixel edge falls inside a device pixel). The whole frame, as after a
+// resize, and a page turn, which converts only the bands that differ.
+struct FullHdWindow {
+    static constexpr int kWidthPx = 1920;
+    static constexpr int kHeightPx = 1080;
+    FullHdWindow()
+        : pixels(static_cast<std::size_t>(kWidthPx) * kHeightPx * sizeof(std::uint32_t)),
+          window{pixels.data(), kWidthPx * sizeof(std::uint32_t), kWidthPx, kHeightPx} {
+        for (std::size_t i = 0; i < pixel_of_colour.size(); ++i)
+            pixel_of_colour[i] = zelk::kVgaPaletteRgb[i];
+    }
+    std::vector<std::uint8_t> pixels;
+    zelk::WindowPixels window;
+    zelk::PixelOfColour pixel_of_colour{};
+};
+
+void BM_SharpFrameToFullHdWindow(benchmark::State& state) {
+    FullHdWindow screen;
+    const std::vector<zelk::Framebuffer> pages = pagesOfText(2);
+    zelk::FramePresenter presenter;
+    presenter.takeFrame(pages[0], zelk::FrameRegion::whole());
+    for (auto _ : state) {
+        presenter.redrawAll();
+        benchmark::DoNotOptimize(presenter.draw(screen.window, screen.pixel_of_colour).data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SharpFrameToFullHdWindow)->Unit(benchmark::kMillisecond);
+
+void BM_SharpPageTurnToFullHdWindow(benchmark::State& state) {
+    FullHdWindow screen;
+    const std::vector<zelk::Framebuffer> pages = pagesOfText(8);
+    zelk::FramePresenter presenter;
+    presenter.takeFrame(pages.back(), zelk::FrameRegion::whole());
+    presenter.draw(screen.window, screen.pixel_of_colour);
+    std::size_t page = 0;
+    for (auto _ : state) {
+        presenter.takeFrame(pages[page], zelk::FrameRegion::whole());
+        benchmark::DoNotOptimize(presenter.draw(screen.window, screen.pixel_of_colour).data());
+        benchmark::ClobberMemory();
+        page = (page + 1) % pages.size();
+    }
+}
+BENCHMARK(BM_SharpPageTurnToFullHdWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

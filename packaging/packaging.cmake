@@ -5,6 +5,8 @@
 
 include(GNUInstallDirs)
 
+# The program as the desktop and the package archive know it; the application ID (ZELK_APP_ID)
+# and the icons come from packaging/window_icon.cmake, since the window carries both.
 set(ZELK_HOMEPAGE_URL "https://zelk.org/viewer/")
 # AppStream takes a screenshot only as a web address: the picture is the one in docs/screens/,
 # where the repository's docs are published beside the homepage.

@@ -9,13 +9,14 @@ cd "$(dirname "$0")/.."
 
 run_packages=(
     build-essential cmake
-    libsdl2-dev libx11-dev libcups2-dev libzip-dev libpng-dev zlib1g-dev unifont
+    libsdl2-dev libx11-dev libwayland-dev libcups2-dev libzip-dev libpng-dev zlib1g-dev unifont
     python3 python3-fonttools python3-brotli
 )
 test_packages=(
     clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils libxtst-dev libxdamage-dev
+    weston libdecor-0-plugin-1-cairo
     tmux xterm xfonts-base kitty
     cups cups-client cups-daemon zip
     scdoc dpkg-dev desktop-file-utils appstream mandoc lintian

@@ -10,12 +10,24 @@
 # Keys are pressed and frames seen by build/key_to_frame (tools/key_to_frame.cpp), through the X
 # server's XTEST and DAMAGE extensions: no screenshot is taken while keys are timed.
 #
-# Usage: scripts/measure-performance.sh [RUNS]   (after `make build`; RUNS defaults to 10)
+#
+# With "wayland" first, both programs run as native Wayland clients of a private weston (its X11
+# backend in the same Xvfb lends it a keyboard; its kiosk shell shows each client full screen
+# at 1280x960; no X11 for the clients): start, memory and waiting are measured the same way,
+# through weston's window; the key series are left out, since weston's repaint clock decides
+# when a frame appears there.
+#
+# Usage: scripts/measure-performance.sh [wayland] [RUNS]   (after `make build`; RUNS: 10)
 #   VIEWER=path   measures another build of the viewer beside the same floor
 #   KEYS=n        key presses timed in each series (default 200)
 #   IDLE_SECONDS  how long each waiting screen is watched (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=x11
+if [ "${1:-}" = wayland ]; then
+    mode=wayland
+    shift
+fi
 runs=${1:-10}
 keys=${KEYS:-200}
 keys=$(( keys + keys % 2 ))  # even: each series of two keys in turn ends where it began
@@ -34,12 +46,16 @@ done
 }
 command -v xdotool >/dev/null && command -v xwd >/dev/null ||
     { echo "xdotool and xwd are needed: scripts/install-deps.sh test" >&2; exit 1; }
+[ "$mode" = x11 ] || command -v weston >/dev/null ||
+    { echo "weston is needed: scripts/install-deps.sh test" >&2; exit 1; }
 
 work=$(mktemp -d)
 pid=
 xvfb=
+weston=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$weston" ] && kill "$weston" 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -51,6 +67,32 @@ read -r number <"$work/fd"
 export DISPLAY=":$number"
 
 now_ms() { date +%s%3N; }
+
+# The private weston and what its clients need: its socket, no X display, and an arrow of one
+# transparent pixel as the pointer (an Xcursor file), so that nothing but the client's frame
+# makes weston's window other than black.
+client_env=()
+if [ "$mode" = wayland ]; then
+    mkdir -m 700 "$work/runtime"
+    mkdir -p "$work/icons/invisible/cursors"
+    printf 'Xcur\x10\0\0\0\0\0\1\0\1\0\0\0\2\0\xfd\xff\x18\0\0\0\x1c\0\0\0'\
+'\x24\0\0\0\2\0\xfd\xff\x18\0\0\0\1\0\0\0\1\0\0\0\1\0\0\0'\
+'\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$work/icons/invisible/cursors/left_ptr"
+    XDG_RUNTIME_DIR="$work/runtime" weston --no-config --backend=x11-backend.so \
+        --shell=kiosk-shell.so --use-pixman --width=1280 --height=960 --idle-time=0 \
+        --socket=measure >"$work/weston.log" 2>&1 &
+    weston=$!
+    give_up=$(( $(now_ms) + 20000 ))
+    until [ -S "$work/runtime/measure" ] &&
+        weston_window=$(xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}') &&
+        [ -n "$weston_window" ]; do
+        [ "$(now_ms)" -lt "$give_up" ] || { echo "weston did not start" >&2; exit 1; }
+        sleep 0.05
+    done
+    xwd -silent -id "$weston_window" -out "$work/no_client"
+    client_env=(env -u DISPLAY XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=measure
+        XCURSOR_PATH="$work/icons" XCURSOR_THEME=invisible)
+fi
 
 # Nanoseconds the process has run on a processor, all its threads (the scheduler's own count,
 # finer than the 10 ms ticks of /proc/PID/stat).
@@ -82,11 +124,16 @@ window_of() {
     [ -n "$window" ]
 }
 
-# Starts the program in a folder; sets pid and window.
+# Starts the program in a folder; sets pid and window (on Wayland, weston's, once the
+# program's first frame shows in it).
 launch() {
     local program=$1 folder=$2
-    (cd "$folder" && exec "$program") 2>"$work/stderr" &
+    (cd "$folder" && exec "${client_env[@]}" "$program") 2>"$work/stderr" &
     pid=$!
+    if [ "$mode" = wayland ]; then
+        window=$weston_window
+        return
+    fi
     retry window_of "$pid" || {
         echo "$program shows no window" >&2
         cat "$work/stderr" >&2
@@ -98,13 +145,16 @@ launch() {
 launch_for_keys() {
     launch "$@"
     xdotool windowfocus --sync "$window"
+    [ "$mode" = x11 ] || retry shown "$window"
     settle
 }
 
+# On Wayland the next start must begin from weston's black screen again.
 finish() {
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     pid=
+    if [ "$mode" = wayland ]; then retry blank "$window"; fi
 }
 
 # Waits until the window has gone this many milliseconds without being drawn.
@@ -122,10 +172,17 @@ press() {
 
 # A frame counts as shown once the window's pixels are no longer all black. The whole window is
 # captured first, so a check costs the same whatever the program draws.
+# On Wayland: once weston's window differs from its look with no client (its pixels carry an
+# alpha byte, so black is not all zeros there).
 shown() {
     xwd -silent -id "$1" -out "$work/shot" 2>/dev/null || return 1
+    if [ "$mode" = wayland ]; then
+        ! cmp -s "$work/shot" "$work/no_client"
+        return
+    fi
     [ "$(tail -c +8000 "$work/shot" | tr -d '\000' | head -c 1 | wc -c)" -gt 0 ]
 }
+blank() { ! shown "$1"; }
 
 # Prints: milliseconds from start to the first frame, and peak kB once the program waits.
 measure_start() {
@@ -153,8 +210,10 @@ watch_waiting() {
         'BEGIN {printf "%s|%.3f|%.1f\n", name, 100 * ns / (s * 1e9), n / s}' >>"$work/waiting"
 }
 
-# Times a series of keys (taken in turn) into the file named by the first argument.
+# Times a series of keys (taken in turn) into the file named by the first argument; left out
+# on Wayland.
 time_keys() {
+    [ "$mode" = x11 ] || return 0
     local series=$1
     shift
     "$timer" "$window" keys "$keys" "$pid" "$xvfb" "$@" >"$work/$series"
@@ -176,7 +235,7 @@ for _ in $(seq "$runs"); do
     measure_start "$viewer" >>"$work/viewer_start"
 done
 
-echo "the floor: waiting, and $keys keys ..." >&2
+echo "the floor: waiting$([ "$mode" = x11 ] && echo ", and $keys keys") ..." >&2
 launch_for_keys "$floor" examples/magazine
 watch_waiting "sdl_floor"
 time_keys floor_keys space
@@ -220,16 +279,17 @@ ms() { awk -v us="$1" 'BEGIN {printf "%.2f", us / 1000}'; }
 f_ms=$(quantile "$work/floor_start" 1 0.5); f_kb=$(quantile "$work/floor_start" 2 0.5)
 v_ms=$(quantile "$work/viewer_start" 1 0.5); v_kb=$(quantile "$work/viewer_start" 2 0.5)
 echo
-echo "| start (median of $runs runs) | sdl_floor | zelkview | ratio |"
+echo "| start (median of $runs runs, $mode) | sdl_floor | zelkview | ratio |"
 echo "|---|---|---|---|"
 echo "| start to first frame, ms | $f_ms | $v_ms | $(ratio "$v_ms" "$f_ms") |"
 echo "| peak memory (VmHWM), kB | $f_kb | $v_kb | $(ratio "$v_kb" "$f_kb") |"
 
 echo
-echo "| waiting for a key (${idle_seconds} s) | processor, % of one core | wake-ups a second |"
+echo "| waiting for a key (${idle_seconds} s, $mode) | processor, % of one core | wake-ups a second |"
 echo "|---|---|---|"
 while IFS='|' read -r name cpu wakeups; do echo "| $name | $cpu | $wakeups |"; done <"$work/waiting"
 
+[ "$mode" = x11 ] || exit 0
 f_median=$(quantile "$work/floor_keys" 1 0.5); f_p99=$(quantile "$work/floor_keys" 1 0.99)
 f_cpu=$(quantile "$work/floor_keys" 2 0.5)
 echo

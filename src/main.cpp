@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/error_meaning.h"
 #include "core/fallback_platform.h"
 #include "core/utf8.h"
 #include "export/export_command.h"
@@ -20,6 +21,7 @@
 #include "platform/print/file_printer_port.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/window/sdl_platform.h"
+#include "platform/window/stop_report_box.h"
 #include "platform/zip/posix_zip_file_system.h"
 #include "viewer/command_line.h"
 #include "viewer/viewer.h"
@@ -48,15 +50,21 @@ std::unique_ptr<zelk::PrinterPort> printerFor(const zelk::CommandLine& command_l
 
 // The window or the terminal, as the command line says; with neither named, the window when a
 // display opens, else the terminal when standard input and output are one.
-std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice) {
+std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice,
+                                               zelk::WindowScaling scaling) {
     using zelk::DisplayChoice;
     using zelk::TerminalMode;
+    const auto window = [scaling] {
+        return std::make_unique<zelk::SdlPlatform>(scaling == zelk::WindowScaling::kInteger
+                                                       ? zelk::PictureScaling::kWholeNumbers
+                                                       : zelk::PictureScaling::kSharp);
+    };
     const auto terminal = [](TerminalMode mode) {
         return std::make_unique<zelk::TerminalPlatform>(mode, STDIN_FILENO, STDOUT_FILENO);
     };
     switch (choice) {
         case DisplayChoice::kWindow:
-            return std::make_unique<zelk::SdlPlatform>();
+            return window();
         case DisplayChoice::kTerminal:
             return terminal(TerminalMode::kAuto);
         case DisplayChoice::kTerminalSixel:
@@ -74,8 +82,7 @@ std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice) {
             return terminal(TerminalMode::kAuto);
         };
     }
-    return std::make_unique<zelk::FallbackPlatform>(std::make_unique<zelk::SdlPlatform>(),
-                                                    make_terminal);
+    return std::make_unique<zelk::FallbackPlatform>(window(), make_terminal);
 }
 
 // The magazine the command line names, found before any window opens: the catalogue in the
@@ -118,9 +125,15 @@ int main(int argc, char** argv) {
         magazine = chosenMagazine(files, *command_line.magazine);
         if (!magazine) return zelk::kUsageExitStatus;
     }
-    const std::unique_ptr<zelk::Platform> platform = choosePlatform(command_line.display);
+    const std::unique_ptr<zelk::Platform> platform =
+        choosePlatform(command_line.display, command_line.scaling);
     const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, *platform);
     zelk::Viewer viewer(*platform, files, *printer);
     if (magazine) viewer.chooseMagazine(std::move(*magazine));
-    return viewer.run();
+    const int status = viewer.run();
+    // Started from a launcher, nobody reads the terminal: the report is shown once more where
+    // the person looks, now that the window has closed.
+    if (command_line.desktop && !viewer.stopReport().empty())
+        zelk::showStopReportBox(viewer.stopReport(), zelk::errorMeaning(status));
+    return status;
 }

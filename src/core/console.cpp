@@ -226,6 +226,13 @@ KeyPress Console::waitForKey() {
     return asPolled(platform_.waitForKey());
 }
 
+LineInput Console::waitForLineInput() {
+    showIfChanged();
+    LineInput input = platform_.waitForLineInput();
+    if (!input.dropped_path) input.key = asPolled(input.key);
+    return input;
+}
+
 void Console::waitForEnter() {
     while (waitForKey().firstCode() != key::kEnter) {
     }

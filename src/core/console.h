@@ -7,6 +7,7 @@
 #include "core/frame_region.h"
 #include "core/framebuffer.h"
 #include "core/key_press.h"
+#include "core/line_input.h"
 #include "core/platform.h"
 #include "core/screen_block.h"
 
@@ -54,6 +55,9 @@ class Console {
     // Shows what was drawn and waits for the next key: a poll repeated until a key comes,
     // without keeping a processor busy meanwhile.
     KeyPress waitForKey();
+    // As waitForKey, at a line that takes a folder: a folder dropped on the display ends the
+    // wait too, and a paste types its text (Platform::waitForLineInput).
+    LineInput waitForLineInput();
     // Waits for a key whose first code is Enter's; every other key is taken and dropped.
     void waitForEnter();
 

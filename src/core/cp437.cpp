@@ -47,6 +47,7 @@ constexpr std::array<char32_t, 256> kTable = {
 };
 
 constexpr char32_t kLastAscii = 0x7F;
+constexpr char32_t kBlank = U' ';
 
 // The table turned round and sorted by character, for a search in the other direction.
 using Reverse = std::array<std::pair<char32_t, std::uint8_t>, 255>;
@@ -92,6 +93,38 @@ std::optional<std::string> utf8ToCp437(std::string_view utf8) {
         const auto code = unicodeToCp437(character->code_point);
         if (!code) return std::nullopt;
         converted += static_cast<char>(*code);
+    }
+    return converted;
+}
+
+std::string utf8ToCp437Lossy(std::string_view utf8, char missing) {
+    std::string converted;
+    converted.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const auto character = decodeUtf8(utf8);
+        if (!character) {
+            converted += missing;
+            utf8.remove_prefix(1);
+            continue;
+        }
+        utf8.remove_prefix(character->length);
+        if (character->code_point <= kLastAscii) {
+            converted += static_cast<char>(character->code_point);
+            continue;
+        }
+        const auto code = unicodeToCp437(character->code_point);
+        converted += code ? static_cast<char>(*code) : missing;
+    }
+    return converted;
+}
+
+std::string cp437ToUtf8(std::string_view cp437) {
+    std::string converted;
+    converted.reserve(cp437.size());
+    for (const char code : cp437) {
+        const char32_t character = kTable[static_cast<std::uint8_t>(code)];
+        // Code 0 shows as a blank, and must not end the text where it is read as a C string.
+        appendUtf8(converted, character == 0 ? kBlank : character);
     }
     return converted;
 }

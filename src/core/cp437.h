@@ -20,4 +20,13 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t character);
 // that a name keeps its bytes wherever the two agree.
 std::optional<std::string> utf8ToCp437(std::string_view utf8);
 
+// A UTF-8 text as far as code page 437 can show it: each character that has a code as that
+// code, every other character and every byte of no character as missing.
+std::string utf8ToCp437Lossy(std::string_view utf8, char missing);
+
+// The text a screen shows for these bytes, in UTF-8: each byte as the character of its glyph in
+// code page 437, the PC symbols of codes 1 to 31 and 127 included. Code 0 shows a blank cell
+// and becomes a blank, since no text, title or page may hold a NUL.
+std::string cp437ToUtf8(std::string_view cp437);
+
 }  // namespace zelk

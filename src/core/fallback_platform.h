@@ -32,8 +32,10 @@ class FallbackPlatform : public Platform {
     void writeStartScreen(std::string_view text, int colour) override {
         active_->writeStartScreen(text, colour);
     }
+    void showTitle(std::string_view utf8_title) override { active_->showTitle(utf8_title); }
     KeyPress takeKey() override { return active_->takeKey(); }
     KeyPress waitForKey() override { return active_->waitForKey(); }
+    LineInput waitForLineInput() override { return active_->waitForLineInput(); }
     std::uint64_t clockTicks() override { return active_->clockTicks(); }
     void waitForTickAfter(std::uint64_t tick) override { active_->waitForTickAfter(tick); }
     void serveWhileWaiting() override { active_->serveWhileWaiting(); }

@@ -238,4 +238,8 @@ std::vector<KeyPress> keyPressesForText(std::string_view utf8) {
     return keys;
 }
 
+std::vector<KeyPress> keyPressesForPaste(std::string_view utf8) {
+    return keyPressesForText(utf8.substr(0, utf8.find_first_of("\r\n")));
+}
+
 }  // namespace zelk

@@ -90,4 +90,8 @@ bool keyDownSuppressesText(const HostKeyDown& key_down);
 // code page 437 form and malformed bytes are dropped.
 std::vector<KeyPress> keyPressesForText(std::string_view utf8);
 
+// A pasted text (UTF-8) as the keys that type it: its characters up to its first line end, by
+// the same rule as typed text. A paste types characters; it presses no Enter, Backspace or Esc.
+std::vector<KeyPress> keyPressesForPaste(std::string_view utf8);
+
 }  // namespace zelk

@@ -7,6 +7,7 @@
 #include "core/framebuffer.h"
 #include "core/host_wait.h"
 #include "core/key_press.h"
+#include "core/line_input.h"
 
 namespace zelk {
 
@@ -33,12 +34,21 @@ class Platform : public HostWait {
     virtual void restoreStartState() = 0;
     // Writes on the start display after restoreStartState; "\n" starts a new line.
     virtual void writeStartScreen(std::string_view text, int colour) = 0;
+    // Names what is open in the display's title (a window's title bar), in UTF-8. A display
+    // without a title has nothing to do.
+    virtual void showTitle(std::string_view /*utf8_title*/) {}
 
     // The oldest waiting key, or an empty KeyPress; never waits.
     virtual KeyPress takeKey() = 0;
     // The oldest waiting key, waiting as long as it takes for one to arrive. While nothing
     // arrives the host sleeps, with no timer set.
     virtual KeyPress waitForKey() = 0;
+
+    // A wait for a key at a line that takes a folder (the directory prompt), as waitForKey, and
+    // more: a folder or archive dropped on the display meanwhile ends it too, and a paste (the
+    // middle button of the pointer) types the selected text as keys. Only this wait takes
+    // them; a drop or paste at any other wait does nothing and is not kept for later.
+    virtual LineInput waitForLineInput() { return {waitForKey(), std::nullopt}; }
 
     // The free-running clock, 1193182 / 65536 ticks a second.
     virtual std::uint64_t clockTicks() = 0;

@@ -19,6 +19,7 @@ constexpr std::uint8_t kContinuationMarkMask = 0xC0;
 constexpr std::uint8_t kContinuationMark = 0x80;
 constexpr std::uint8_t kContinuationBits = 0x3F;
 constexpr int kBitsPerContinuation = 6;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 struct Form {
     std::uint8_t lead_marker_mask;  // the lead byte's bits that say how long the form is
@@ -37,6 +38,12 @@ constexpr std::array<Form, 4> kForms = {{
 
 bool isContinuation(std::uint8_t byte) {
     return (byte & kContinuationMarkMask) == kContinuationMark;
+}
+
+// Characters a terminal or a title bar could act on or show as nothing: C0, DEL and C1.
+bool isControl(char32_t code_point) {
+    return code_point < kFirstPrintable ||
+           (code_point >= kDelete && code_point < kFirstAfterC1Controls);
 }
 
 }  // namespace
@@ -91,16 +98,29 @@ std::string safeForTerminal(std::string_view text) {
     };
     while (!text.empty()) {
         const auto character = decodeUtf8(text);
-        const bool control =
-            !character || character->code_point < kFirstPrintable ||
-            (character->code_point >= kDelete && character->code_point < kFirstAfterC1Controls);
-        if (control) {
+        if (!character || isControl(character->code_point)) {
             escape(static_cast<unsigned char>(text.front()));
             text.remove_prefix(1);
             continue;
         }
         shown += text.substr(0, character->length);
         text.remove_prefix(character->length);
+    }
+    return shown;
+}
+
+std::string utf8WithReplacements(std::string_view bytes) {
+    std::string shown;
+    shown.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const auto character = decodeUtf8(bytes);
+        if (!character || isControl(character->code_point)) {
+            appendUtf8(shown, kReplacementCharacter);
+            bytes.remove_prefix(character ? character->length : 1);
+            continue;
+        }
+        shown += bytes.substr(0, character->length);
+        bytes.remove_prefix(character->length);
     }
     return shown;
 }

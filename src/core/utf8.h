@@ -26,4 +26,8 @@ void appendUtf8(std::string& out, char32_t code_point);
 // which a terminal could take for the start of a command (ESC, CSI), written as \xHH.
 std::string safeForTerminal(std::string_view text);
 
+// A host's name, whose bytes need not be UTF-8, as UTF-8 text to show: each well-formed
+// character as it stands, and each control character and byte of no character as U+FFFD.
+std::string utf8WithReplacements(std::string_view bytes);
+
 }  // namespace zelk

@@ -32,13 +32,6 @@ std::string_view htmlReference(char32_t character) {
 
 }  // namespace
 
-std::string cp437ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char byte : bytes) appendUtf8(out, shownCharacter(byte));
-    return out;
-}
-
 std::string cp437ToHtml(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -1,9 +1,11 @@
 #include "screens/directory_prompt.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/colour.h"
+#include "core/cp437.h"
 #include "core/field_rule.h"
 #include "core/key_press.h"
 #include "core/magazine_files.h"
@@ -38,6 +40,8 @@ constexpr std::size_t kLongestLine = 255;
 // What a key without a character adds to the line; it shows as a blank cell.
 constexpr char kNoCharacter = '\0';
 constexpr std::string_view kErasedCell = " ";
+// What a dropped path shows for a character code page 437 lacks.
+constexpr char kNotShown = '?';
 
 bool isLeft(const KeyPress& key) {
     return key.isExtended() && key.lastCode() == scan::kLeft;
@@ -55,7 +59,9 @@ bool DirectoryPrompt::run(ViewerState& state) {
     console_.write(kFormText);
     console_.endLine();
 
-    state.magazine_directory = directoryField(readTypedLine());
+    const EditedLine line = readLine();
+    if (line.dropped_path) return takeDroppedMagazine(*line.dropped_path, state);
+    state.magazine_directory = directoryField(line.text);
 
     // The directory is used exactly as typed, as a prefix of the catalogue's name.
     if (!findFile(files_, state.magazine_directory + std::string(kCatalogueFileName)).empty()) {
@@ -66,14 +72,25 @@ bool DirectoryPrompt::run(ViewerState& state) {
 }
 
 std::string DirectoryPrompt::readTypedLine() {
+    return readLine().text;
+}
+
+DirectoryPrompt::EditedLine DirectoryPrompt::readLine() {
     console_.write(kLinePrompt);
     std::string line;
     for (;;) {
-        const KeyPress key = waitForKey();
+        const LineInput input = waitForInput();
+        if (input.dropped_path) {
+            // As if the path had been typed over the line and Enter pressed.
+            showDroppedPath(line, *input.dropped_path);
+            console_.endLine();
+            return {line, input.dropped_path};
+        }
+        const KeyPress key = input.key;
         const int code = key.firstCode();
         if (code == key::kEnter) {
             console_.endLine();
-            return line;
+            return {line, std::nullopt};
         }
         if (code == key::kBackspace || isLeft(key)) {
             eraseLast(line);
@@ -89,11 +106,34 @@ std::string DirectoryPrompt::readTypedLine() {
 
 // The cell under the cursor shows inverted while no key is there, and is put back before the
 // key changes anything on the screen.
-KeyPress DirectoryPrompt::waitForKey() {
+LineInput DirectoryPrompt::waitForInput() {
     console_.invertCell();
-    const KeyPress key = console_.waitForKey();
+    LineInput input = console_.waitForLineInput();
     console_.invertCell();
-    return key;
+    return input;
+}
+
+// The typed characters go, and the path takes their place as far as code page 437 can show it
+// and the line can hold it; the path itself is used as the host has it.
+void DirectoryPrompt::showDroppedPath(std::string& line, std::string_view host_path) {
+    while (!line.empty()) eraseLast(line);
+    line = utf8ToCp437Lossy(host_path, kNotShown).substr(0, kLongestLine);
+    console_.write(line);
+}
+
+// A dropped folder is taken as a MAGAZINE on the command line is: the catalogue in the folder
+// or archive itself, or in its one folder that holds one, and the path byte for byte.
+bool DirectoryPrompt::takeDroppedMagazine(const std::string& host_path, ViewerState& state) {
+    const std::optional<std::string> directory = files_.findMagazine(host_path);
+    if (!directory) {
+        state.magazine_directory = host_path;
+        showRepairScreen();
+        return false;
+    }
+    files_.setExactPrefix(*directory);
+    state.magazine_directory = *directory;
+    directory_dropped_ = true;
+    return true;
 }
 
 void DirectoryPrompt::eraseLast(std::string& line) {

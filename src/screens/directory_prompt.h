@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/console.h"
 #include "core/file_system.h"
 #include "core/key_press.h"
+#include "core/line_input.h"
 #include "core/viewer_state.h"
 
 namespace zelk {
@@ -21,13 +23,28 @@ class DirectoryPrompt {
     // The line editor: "? ", then typing until Enter.
     std::string readTypedLine();
 
+    // Whether the directory came from a folder or archive dropped on the display rather than
+    // from typing: it then holds the host's bytes as they stand.
+    bool directoryWasDropped() const { return directory_dropped_; }
+
   private:
-    KeyPress waitForKey();
+    // What the line editor ended with: the line as it stands on the screen, and the path of a
+    // folder or archive dropped on it instead of Enter.
+    struct EditedLine {
+        std::string text;
+        std::optional<std::string> dropped_path;
+    };
+
+    EditedLine readLine();
+    LineInput waitForInput();
     void eraseLast(std::string& line);
+    void showDroppedPath(std::string& line, std::string_view host_path);
+    bool takeDroppedMagazine(const std::string& host_path, ViewerState& state);
     void showRepairScreen();
 
     Console& console_;
     FileSystem& files_;
+    bool directory_dropped_ = false;
 };
 
 }  // namespace zelk

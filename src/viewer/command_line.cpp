@@ -45,6 +45,23 @@ const TerminalModeName* findTerminalMode(std::string_view value) {
     return found == kTerminalModes.end() ? nullptr : &*found;
 }
 
+struct ScalingName {
+    std::string_view name;
+    WindowScaling scaling;
+};
+
+constexpr std::array kScalings = {
+    ScalingName{"sharp", WindowScaling::kSharp},
+    ScalingName{"integer", WindowScaling::kInteger},
+};
+
+const ScalingName* findScaling(std::string_view value) {
+    const auto found =
+        std::find_if(kScalings.begin(), kScalings.end(),
+                     [value](const ScalingName& scaling) { return scaling.name == value; });
+    return found == kScalings.end() ? nullptr : &*found;
+}
+
 constexpr std::array kOptions = {
     Option{"--help", Argument::kNone,
            [](CommandLine& line, std::string_view) { line.show_help = true; }, "",
@@ -69,6 +86,15 @@ constexpr std::array kOptions = {
            "show the screen in this terminal: MODE sixel, kitty or cells (without it, as the "
            "terminal answers it can draw)",
            [](std::string_view value) { return findTerminalMode(value) != nullptr; }},
+    Option{"--scale", Argument::kRequired,
+           [](CommandLine& line, std::string_view value) {
+               line.scaling = findScaling(value)->scaling;
+           },
+           "MODE", "sharp (the default) or integer scaling of the window's picture",
+           [](std::string_view value) { return findScaling(value) != nullptr; }},
+    Option{"--desktop", Argument::kNone,
+           [](CommandLine& line, std::string_view) { line.desktop = true; }, "",
+           "an error stop also shows its report in a message box"},
 };
 
 const Option* findOption(std::string_view name) {

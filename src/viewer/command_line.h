@@ -23,9 +23,19 @@ enum class DisplayChoice {
     kTerminalCells,
 };
 
+// How the window fills a size between whole-number scales of the screen.
+enum class WindowScaling {
+    kSharp,    // the largest 4:3 area, when a whole number would leave much of the window empty
+    kInteger,  // always a whole number of device pixels per pixel, centred on black
+};
+
 // What the command line asks for: zelkview [OPTION]... [MAGAZINE].
 struct CommandLine {
     DisplayChoice display = DisplayChoice::kAny;
+    WindowScaling scaling = WindowScaling::kSharp;
+    // Started from the desktop, with no terminal to read a report on: an error stop also shows
+    // its report in a message box.
+    bool desktop = false;
     bool show_help = false;
     bool show_version = false;
     // Each printed page is appended to this file instead of going to the print service.

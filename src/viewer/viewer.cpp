@@ -1,6 +1,7 @@
 #include "viewer/viewer.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <string_view>
@@ -18,16 +19,10 @@
 
 namespace zelk {
 
-namespace {
-
-// "Error", two numbers of up to 11 characters each and " at pgm-ctr:", with room to spare.
-constexpr std::size_t kReportCapacity = 64;
-
-}  // namespace
-
 // The start-up checks of the original (system version, free memory, processor class) are left
 // out: every host this builds on meets all three.
 int Viewer::run() {
+    stop_report_length_ = 0;
     state_.menu_row = 1.0f;
     state_.selection = 1.0f;
     Console console(platform_);
@@ -50,13 +45,29 @@ void Viewer::runScreens(Console& console) {
     TitleAnimation(console).run(state_);
     if (chosen_directory_) {
         state_.magazine_directory = *chosen_directory_;
-    } else if (!DirectoryPrompt(console, files_).run(state_)) {
-        return;
+        directory_bytes_ = NameBytes::kHost;
+    } else {
+        DirectoryPrompt prompt(console, files_);
+        if (!prompt.run(state_)) return;
+        directory_bytes_ =
+            prompt.directoryWasDropped() ? NameBytes::kHost : NameBytes::kCodePage437;
     }
+    const std::string magazine_title = magazineTitle(state_.magazine_directory, directory_bytes_);
+    platform_.showTitle(magazine_title);
     Catalogue(console, files_).load(state_);
     while (ContentsMenu(console).run(state_) == MenuChoice::OpenArticle) {
+        showArticleTitle();
         ArticlePager(console, files_, printer_).run(state_);
+        platform_.showTitle(magazine_title);
     }
+}
+
+// The entry the pager is about to open. A selection that names none is the pager's to report.
+void Viewer::showArticleTitle() {
+    const float selection = std::nearbyint(state_.selection);
+    if (!(selection >= 1.0f && selection <= static_cast<float>(kLastEntryIndex))) return;
+    const std::string& entry = state_.entries[static_cast<std::size_t>(selection)];
+    platform_.showTitle(articleTitle(entry, state_.magazine_directory, directory_bytes_));
 }
 
 // The report goes on the restored start screen. Its exit status is the error number, so a
@@ -66,15 +77,16 @@ void Viewer::runScreens(Console& console) {
 // report is made first, without the heap, and from the restore on nothing on its way to the
 // start screen allocates. A platform that cannot close its display then leaves it to the system.
 int Viewer::errorStop(Console& console, int error_number, int location) {
-    std::array<char, kReportCapacity> report{};
+    std::array<char, kReportCapacity>& report = stop_report_;
     const int length = location == location::kUnknown
                            ? std::snprintf(report.data(), report.size(), "Error %d", error_number)
                            : std::snprintf(report.data(), report.size(), "Error %d at pgm-ctr: %d",
                                            error_number, location);
+    stop_report_length_ = static_cast<std::size_t>(length);
     console.restoreStartState();
     console.setColour(colour::kLightGrey);
     console.endLine();
-    console.write(std::string_view(report.data(), static_cast<std::size_t>(length)));
+    console.write(stopReport());
     return error_number;
 }
 

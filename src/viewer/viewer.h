@@ -1,13 +1,17 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/file_system.h"
 #include "core/platform.h"
 #include "core/printer.h"
 #include "core/printer_port.h"
 #include "core/viewer_state.h"
+#include "viewer/window_title.h"
 
 namespace zelk {
 
@@ -28,9 +32,16 @@ class Viewer {
     int run();
 
     const ViewerState& state() const { return state_; }
+    // The report line of the error stop the run ended with, for a host that shows it again
+    // elsewhere (a message box); empty after the normal end.
+    std::string_view stopReport() const { return {stop_report_.data(), stop_report_length_}; }
+
+    // "Error", two numbers of up to 11 characters each and " at pgm-ctr:", with room to spare.
+    static constexpr std::size_t kReportCapacity = 64;
 
   private:
     void runScreens(Console& console);
+    void showArticleTitle();
     int errorStop(Console& console, int error_number, int location);
 
     Platform& platform_;
@@ -38,6 +49,11 @@ class Viewer {
     Printer printer_;
     ViewerState state_;
     std::optional<std::string> chosen_directory_;
+    // What the magazine directory's bytes are, for the window's title.
+    NameBytes directory_bytes_ = NameBytes::kHost;
+    // Kept in place, since the stop may be reporting that memory ran out.
+    std::array<char, kReportCapacity> stop_report_{};
+    std::size_t stop_report_length_ = 0;
 };
 
 }  // namespace zelk

@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "core/colour.h"
@@ -210,17 +212,82 @@ WindowDriver::WindowDriver(const XServer& server, pid_t pid) : display_(server.d
 }
 
 void WindowDriver::requestClose() const {
-    Display* x = XOpenDisplay(display_.c_str());
+    requestWindowClose(display_, window_);
+}
+
+void requestWindowClose(const std::string& display, const std::string& window) {
+    Display* x = XOpenDisplay(display.c_str());
     if (x == nullptr) return;
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = std::stoul(window_);
+    event.xclient.window = std::stoul(window);
     event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
     XCloseDisplay(x);
+}
+
+namespace {
+
+// A window property of 8-bit items as text; empty when the window has none of that type.
+std::string textProperty(Display* x, Window window, const char* name, const char* type) {
+    Atom actual_type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* value = nullptr;
+    std::string text;
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 1024, False,
+                           XInternAtom(x, type, False), &actual_type, &format, &items, &left,
+                           &value) == Success &&
+        value != nullptr) {
+        if (format == 8) text.assign(reinterpret_cast<const char*>(value), items);
+        XFree(value);
+    }
+    return text;
+}
+
+}  // namespace
+
+// The name from _NET_WM_NAME, which is UTF-8, or else WM_NAME: SDL's message box names itself
+// in UTF-8 only, which xdotool does not read.
+std::vector<TopLevelWindow> topLevelWindows(const std::string& display) {
+    std::vector<TopLevelWindow> windows;
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return windows;
+    const Atom window_type = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialog_type = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count; ++i) {
+            TopLevelWindow window;
+            window.id = std::to_string(children[i]);
+            window.name = textProperty(x, children[i], "_NET_WM_NAME", "UTF8_STRING");
+            if (window.name.empty()) {
+                window.name = textProperty(x, children[i], "WM_NAME", "STRING");
+            }
+            Atom actual_type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long left = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(x, children[i], window_type, 0, 1, False, XA_ATOM, &actual_type,
+                                   &format, &items, &left, &value) == Success &&
+                value != nullptr) {
+                window.dialog = items == 1 && *reinterpret_cast<Atom*>(value) == dialog_type;
+                XFree(value);
+            }
+            windows.push_back(window);
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(x);
+    return windows;
 }
 
 void WindowDriver::killClient() const {

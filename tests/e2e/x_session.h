@@ -109,6 +109,16 @@ class WindowDriver {
     Framebuffer last_screen_;
 };
 
+// Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+void requestWindowClose(const std::string& display, const std::string& window);
+// A window at the top of the server's tree (there is no window manager to frame it).
+struct TopLevelWindow {
+    std::string id;
+    std::string name;
+    bool dialog = false;  // a dialog box, by the type it declares
+};
+std::vector<TopLevelWindow> topLevelWindows(const std::string& display);
+
 // Runs a shell command with DISPLAY set, returning its standard output.
 std::string runCommand(const std::string& display, const std::string& command);
 

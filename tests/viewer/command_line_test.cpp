@@ -73,6 +73,34 @@ TEST(CommandLine, TheDisplayIsChosenByWindowOrTerminalWithItsMode) {
     EXPECT_EQ(std::get<CommandLine>(parse({"--terminal", "cells"})).magazine, "cells");
 }
 
+TEST(CommandLine, TheWindowsScalingAndTheDesktopLaunch) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        WindowScaling scaling;
+        bool desktop;
+        std::optional<std::string> magazine;
+    };
+    const std::vector<Case> cases = {
+        {{}, WindowScaling::kSharp, false, std::nullopt},
+        {{"--scale=integer"}, WindowScaling::kInteger, false, std::nullopt},
+        {{"--scale", "integer", "mag/"}, WindowScaling::kInteger, false, "mag/"},
+        {{"--scale=integer", "--scale=sharp"}, WindowScaling::kSharp, false, std::nullopt},
+        // The desktop entry's form: the file manager's path comes after the option.
+        {{"--desktop", "/home/ann/ZELK.ZIP"}, WindowScaling::kSharp, true, "/home/ann/ZELK.ZIP"},
+        {{"--desktop"}, WindowScaling::kSharp, true, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.arguments));
+        const auto parsed = parse(test.arguments);
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+            << std::get<CommandLineError>(parsed).message;
+        const auto& line = std::get<CommandLine>(parsed);
+        EXPECT_EQ(line.scaling, test.scaling);
+        EXPECT_EQ(line.desktop, test.desktop);
+        EXPECT_EQ(line.magazine, test.magazine);
+    }
+}
+
 TEST(CommandLine, MistakesNameWhatIsWrong) {
     struct Case {
         std::vector<std::string_view> arguments;
@@ -86,6 +114,9 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
         {{"--terminal=ascii"}, "invalid argument 'ascii' for '--terminal'"},
         {{"--terminal="}, "option '--terminal' needs a value after '='"},
         {{"--window=big"}, "option '--window' doesn't allow an argument"},
+        {{"--scale=1.5"}, "invalid argument '1.5' for '--scale'"},
+        {{"--scale"}, "option '--scale' requires an argument"},
+        {{"--desktop=yes"}, "option '--desktop' doesn't allow an argument"},
         {{"one", "two"}, "extra operand 'two'"},
         {{"--", "one", "two"}, "extra operand 'two'"},
     };
@@ -100,8 +131,8 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
 TEST(CommandLine, UsageNamesEveryOptionAndTheExitStatuses) {
     const std::string usage = usageText();
     EXPECT_EQ(usage.rfind("Usage: zelkview [OPTION]... [MAGAZINE]\n", 0), 0u);
-    for (const char* option :
-         {"--help", "--version", "--print-to FILE", "--window", "--terminal[=MODE]", "--"}) {
+    for (const char* option : {"--help", "--version", "--print-to FILE", "--window",
+                               "--terminal[=MODE]", "--scale MODE", "--desktop", "--"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("Exit status"), std::string::npos);

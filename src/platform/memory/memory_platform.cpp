@@ -1,22 +1,35 @@
 #include "platform/memory/memory_platform.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/fatal_error.h"
+#include "core/key_mapping.h"
 
 namespace zelk {
 
 void MemoryPlatform::type(KeyPress key) {
-    typed_.push_back({key});
+    typed_.push_back({{key}, std::nullopt, std::nullopt});
 }
 
 void MemoryPlatform::typeTogether(std::initializer_list<KeyPress> keys) {
-    typed_.emplace_back(keys);
+    typed_.push_back({keys, std::nullopt, std::nullopt});
 }
 
+void MemoryPlatform::dropPath(std::string host_path) {
+    typed_.push_back({{}, std::move(host_path), std::nullopt});
+}
+
+void MemoryPlatform::paste(std::string utf8_text) {
+    typed_.push_back({{}, std::nullopt, std::move(utf8_text)});
+}
+
+// A drop or a paste still to come counts as one.
 std::size_t MemoryPlatform::keysLeft() const {
     std::size_t keys = timed_.size() + queue_.size();
-    for (const auto& burst : typed_) keys += burst.size();
+    for (const auto& burst : typed_) {
+        keys += burst.keys.size() + (burst.dropped_path || burst.pasted_text ? 1 : 0);
+    }
     return keys;
 }
 
@@ -84,10 +97,38 @@ KeyPress MemoryPlatform::takeQueuedKey() {
 KeyPress MemoryPlatform::waitForKey() {
     countCall();
     if (end_requested_) throw EndRequest();
-    if (queue_.empty() && !typed_.empty()) {
-        queue_.insert(queue_.end(), typed_.front().begin(), typed_.front().end());
+    releaseKeys();
+    return nextKeyOrEnd();
+}
+
+// The drops and pastes that come next are the line's; a key then comes as at any wait, through
+// waitForKey, so that a platform that chooses its keys itself still does here.
+LineInput MemoryPlatform::waitForLineInput() {
+    while (queue_.empty() && !typed_.empty() &&
+           (typed_.front().dropped_path || typed_.front().pasted_text)) {
+        Burst burst = std::move(typed_.front());
         typed_.pop_front();
+        if (burst.dropped_path) {
+            countCall();
+            if (end_requested_) throw EndRequest();
+            return {KeyPress(), std::move(burst.dropped_path)};
+        }
+        for (const KeyPress key : keyPressesForPaste(*burst.pasted_text)) queue_.push_back(key);
     }
+    return {waitForKey(), std::nullopt};
+}
+
+// Keys come next; a drop or paste among what comes passes with nothing done, as at any wait
+// but a line's, and the wait goes on to what comes after it.
+void MemoryPlatform::releaseKeys() {
+    while (queue_.empty() && !typed_.empty()) {
+        Burst burst = std::move(typed_.front());
+        typed_.pop_front();
+        queue_.insert(queue_.end(), burst.keys.begin(), burst.keys.end());
+    }
+}
+
+KeyPress MemoryPlatform::nextKeyOrEnd() {
     if (queue_.empty() && !timed_.empty()) {
         // Nothing else will happen: the clock runs on to the next timed key.
         tick_ = timed_.front().tick;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ class MemoryPlatform : public Platform {
     void typeAhead(KeyPress key);
     // Arrives when the virtual clock reaches the tick.
     void typeAtTick(std::uint64_t tick, KeyPress key);
+    // A folder or archive dropped on the display, and a paste (the middle button) of this
+    // UTF-8 text, each once the program waits, in turn with the keys typed. Only a wait for a
+    // line that takes a folder takes them; any other wait lets them go by.
+    void dropPath(std::string host_path);
+    void paste(std::string utf8_text);
     // Asks the program to end at the next poll, as closing the window does.
     void requestEnd() { end_requested_ = true; }
     // Once the script is done, the next wait for a key ends the program the way closing the
@@ -57,6 +63,8 @@ class MemoryPlatform : public Platform {
     // What was written on the start screen after the restore, colours left out.
     const std::string& startScreenText() const { return start_screen_text_; }
     int startScreenColour() const { return start_screen_colour_; }
+    // Every title shown, in order.
+    const std::vector<std::string>& titles() const { return titles_; }
     std::uint64_t ticks() const { return tick_; }
     std::size_t keysLeft() const;
     // How often a host service served the display while it kept the program waiting.
@@ -70,8 +78,10 @@ class MemoryPlatform : public Platform {
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
     void writeStartScreen(std::string_view text, int colour) override;
+    void showTitle(std::string_view utf8_title) override { titles_.emplace_back(utf8_title); }
     KeyPress takeKey() override;
     KeyPress waitForKey() override;
+    LineInput waitForLineInput() override;
     std::uint64_t clockTicks() override { return tick_; }
     void waitForTickAfter(std::uint64_t tick) override;
     void serveWhileWaiting() override;
@@ -81,12 +91,21 @@ class MemoryPlatform : public Platform {
         std::uint64_t tick;
         KeyPress key;
     };
+    // What a person does next, once the program waits: keys, a drop or a paste.
+    struct Burst {
+        std::vector<KeyPress> keys;
+        std::optional<std::string> dropped_path;
+        std::optional<std::string> pasted_text;
+    };
+
     void releaseTimedKeys();
     void countCall();
     KeyPress takeQueuedKey();
+    void releaseKeys();
+    KeyPress nextKeyOrEnd();
 
-    std::deque<KeyPress> queue_;               // keys the program can take now
-    std::deque<std::vector<KeyPress>> typed_;  // bursts waiting for the program to wait
+    std::deque<KeyPress> queue_;  // keys the program can take now
+    std::deque<Burst> typed_;     // bursts waiting for the program to wait
     std::deque<TimedKey> timed_;
     std::uint64_t tick_ = 0;
     int served_while_waiting_ = 0;
@@ -103,6 +122,7 @@ class MemoryPlatform : public Platform {
     std::vector<Framebuffer> frames_;
     std::vector<FrameRegion> changed_regions_;
     std::string start_screen_text_;
+    std::vector<std::string> titles_;
     int start_screen_colour_ = -1;
 };
 

@@ -20,16 +20,27 @@ namespace {
 // page of text becomes one rectangle instead of one for each line of glyphs.
 constexpr int kLongestJoinedGapPx = 16;
 
-struct Layout {
-    int scale;
-    int left_px;
-    int top_px;
-};
+// A whole-number scale is kept while it leaves at most this share of the width or the height
+// unused: 1 in 4.
+constexpr int kLargestUnusedShareDenominator = 4;
+// The picture's sides, 4 by 3.
+constexpr int kAspectWidth = 4;
+constexpr int kAspectHeight = 3;
+static_assert(Framebuffer::kWidthPx * kAspectHeight == Framebuffer::kHeightPx * kAspectWidth);
 
-Layout layoutOf(const WindowPixels& window) {
-    const int scale = FramePresenter::scaleFor(window.width_px, window.height_px);
-    return {scale, (window.width_px - Framebuffer::kWidthPx * scale) / 2,
-            (window.height_px - Framebuffer::kHeightPx * scale) / 2};
+PictureLayout centred(int window_width_px, int window_height_px, int width_px, int height_px,
+                      int whole_scale) {
+    return {(window_width_px - width_px) / 2, (window_height_px - height_px) / 2, width_px,
+            height_px, whole_scale};
+}
+
+bool leavesTooMuchUnused(int window_px, int picture_px) {
+    return (window_px - picture_px) * kLargestUnusedShareDenominator > window_px;
+}
+
+std::uint8_t* pictureStart(const WindowPixels& window, const PictureLayout& layout) {
+    return window.pixels + static_cast<std::size_t>(layout.top_px) * window.pitch_bytes +
+           static_cast<std::size_t>(layout.left_px) * sizeof(std::uint32_t);
 }
 
 void fill(const WindowPixels& window, int left_px, int top_px, int right_px, int bottom_px,
@@ -47,6 +58,38 @@ int FramePresenter::scaleFor(int width_px, int height_px) {
     const int scale =
         std::min(width_px / Framebuffer::kWidthPx, height_px / Framebuffer::kHeightPx);
     return std::max(1, scale);
+}
+
+PictureLayout FramePresenter::layoutFor(int width_px, int height_px, PictureScaling scaling) {
+    const int scale = scaleFor(width_px, height_px);
+    const int whole_width = Framebuffer::kWidthPx * scale;
+    const int whole_height = Framebuffer::kHeightPx * scale;
+    const bool whole = scaling == PictureScaling::kWholeNumbers || !fits(width_px, height_px) ||
+                       (!leavesTooMuchUnused(width_px, whole_width) &&
+                        !leavesTooMuchUnused(height_px, whole_height));
+    if (whole) return centred(width_px, height_px, whole_width, whole_height, scale);
+    // The largest 4:3 area: the full height where the window is wide, else the full width.
+    int sharp_width = width_px;
+    int sharp_height = height_px;
+    if (width_px * kAspectHeight >= height_px * kAspectWidth) {
+        sharp_width = height_px * kAspectWidth / kAspectHeight;
+    } else {
+        sharp_height = width_px * kAspectHeight / kAspectWidth;
+    }
+    // A tall window can leave its height unused at a scale that still fills its width.
+    if (sharp_width == whole_width && sharp_height == whole_height) {
+        return centred(width_px, height_px, whole_width, whole_height, scale);
+    }
+    return centred(width_px, height_px, sharp_width, sharp_height, 0);
+}
+
+PictureLayout FramePresenter::layoutOf(const WindowPixels& window) {
+    const PictureLayout layout = layoutFor(window.width_px, window.height_px, scaling_);
+    if (layout.whole_scale == 0 && (!sharp_ || sharp_->widthPx() != layout.width_px ||
+                                    sharp_->heightPx() != layout.height_px)) {
+        sharp_.emplace(layout.width_px, layout.height_px);
+    }
+    return layout;
 }
 
 bool FramePresenter::fits(int width_px, int height_px) {
@@ -140,27 +183,28 @@ const std::vector<WindowRect>& FramePresenter::draw(const WindowPixels& window,
 
 // The border first, then the picture: each pixel of the window is written once.
 void FramePresenter::drawWhole(const WindowPixels& window, const PixelOfColour& pixel_of_colour) {
-    const Layout layout = layoutOf(window);
-    const int right_px = layout.left_px + Framebuffer::kWidthPx * layout.scale;
-    const int bottom_px = layout.top_px + Framebuffer::kHeightPx * layout.scale;
+    const PictureLayout layout = layoutOf(window);
+    const int right_px = layout.left_px + layout.width_px;
+    const int bottom_px = layout.top_px + layout.height_px;
     const std::uint32_t black = pixel_of_colour[colour::kBlack];
     fill(window, 0, 0, window.width_px, layout.top_px, black);
     fill(window, 0, bottom_px, window.width_px, window.height_px, black);
     fill(window, 0, layout.top_px, layout.left_px, bottom_px, black);
     fill(window, right_px, layout.top_px, window.width_px, bottom_px, black);
-    std::uint8_t* picture = window.pixels +
-                            static_cast<std::size_t>(layout.top_px) * window.pitch_bytes +
-                            static_cast<std::size_t>(layout.left_px) * sizeof(std::uint32_t);
-    scaleFrame(shown_, pixel_of_colour, layout.scale, picture, window.pitch_bytes);
+    std::uint8_t* picture = pictureStart(window, layout);
+    if (layout.whole_scale == 0) {
+        sharp_->draw(shown_, pixel_of_colour, {0, layout.width_px}, {0, layout.height_px}, picture,
+                     window.pitch_bytes);
+    } else {
+        scaleFrame(shown_, pixel_of_colour, layout.whole_scale, picture, window.pitch_bytes);
+    }
     written_.push_back({0, 0, window.width_px, window.height_px});
 }
 
 void FramePresenter::drawChangedChunks(const WindowPixels& window,
                                        const PixelOfColour& pixel_of_colour) {
-    const Layout layout = layoutOf(window);
-    std::uint8_t* picture = window.pixels +
-                            static_cast<std::size_t>(layout.top_px) * window.pitch_bytes +
-                            static_cast<std::size_t>(layout.left_px) * sizeof(std::uint32_t);
+    const PictureLayout layout = layoutOf(window);
+    std::uint8_t* picture = pictureStart(window, layout);
     const auto changed = [this](int y) {
         const ChunkMask& mask = changed_[static_cast<std::size_t>(y)];
         return std::any_of(mask.begin(), mask.end(), [](std::uint64_t bits) { return bits != 0; });
@@ -178,18 +222,28 @@ void FramePresenter::drawChangedChunks(const WindowPixels& window,
              next < Framebuffer::kHeightPx && next - last_changed <= kLongestJoinedGapPx; ++next) {
             if (changed(next)) last_changed = next;
         }
-        scaleChunks(
-            shown_, y,
-            std::span<const ChunkMask>(changed_).subspan(
-                static_cast<std::size_t>(y), static_cast<std::size_t>(last_changed + 1 - y)),
-            pixel_of_colour, layout.scale, picture, window.pitch_bytes);
         ChunkSpan span;
         for (int row = y; row <= last_changed; ++row) widenSpan(row, span);
         const int left_px = span.first * kChunkPx;
         const int right_px = std::min(span.end * kChunkPx, Framebuffer::kWidthPx);
-        written_.push_back({layout.left_px + left_px * layout.scale,
-                            layout.top_px + y * layout.scale, (right_px - left_px) * layout.scale,
-                            (last_changed + 1 - y) * layout.scale});
+        if (layout.whole_scale == 0) {
+            // The band's rectangle whole: between whole-number scales a chunk is no whole number
+            // of device pixels, and the rows and columns at its edges mix in its neighbours.
+            const SharpScaler::Span columns = sharp_->columnsOf(left_px, right_px);
+            const SharpScaler::Span rows = sharp_->rowsOf(y, last_changed + 1);
+            sharp_->draw(shown_, pixel_of_colour, columns, rows, picture, window.pitch_bytes);
+            written_.push_back({layout.left_px + columns.first, layout.top_px + rows.first,
+                                columns.end - columns.first, rows.end - rows.first});
+        } else {
+            const int scale = layout.whole_scale;
+            scaleChunks(
+                shown_, y,
+                std::span<const ChunkMask>(changed_).subspan(
+                    static_cast<std::size_t>(y), static_cast<std::size_t>(last_changed + 1 - y)),
+                pixel_of_colour, scale, picture, window.pitch_bytes);
+            written_.push_back({layout.left_px + left_px * scale, layout.top_px + y * scale,
+                                (right_px - left_px) * scale, (last_changed + 1 - y) * scale});
+        }
         y = last_changed + 1;
     }
 }

@@ -3,11 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/frame_region.h"
 #include "core/framebuffer.h"
 #include "platform/window/frame_scaler.h"
+#include "platform/window/sharp_scaler.h"
 
 namespace zelk {
 
@@ -31,15 +33,40 @@ struct WindowRect {
     friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
+// How a window whose size lies between whole-number scales of the picture is filled.
+enum class PictureScaling {
+    // The largest whole-number scale, unless that leaves more than a quarter of the window's
+    // width or height unused: then the largest 4:3 area, scaled sharply (see SharpScaler).
+    kSharp,
+    // Always the largest whole-number scale, centred on black.
+    kWholeNumbers,
+};
+
+// Where the picture lies in a window and how it is scaled.
+struct PictureLayout {
+    int left_px = 0;
+    int top_px = 0;
+    int width_px = 0;
+    int height_px = 0;
+    // Device pixels per pixel of the frame; 0 when the picture is scaled sharply to its size.
+    int whole_scale = 1;
+
+    friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
+};
+
 // Keeps the frame a window shows and brings the window's pixels up to date with each new
-// frame: the picture at the largest whole-number scale that fits, centred on black. Only the
-// cells' worth of pixels (8 across, 1 down) that differ from what the window shows are
-// converted, and only the rows that hold them are sent again: a menu step costs the two text
-// rows it changed, a page turn the cells where the new page differs from the old.
+// frame: the picture centred on black, at the largest whole-number scale that fits or, between
+// whole-number scales, filling the largest 4:3 area (PictureScaling). Only the cells' worth of
+// pixels (8 across, 1 down) that differ from what the window shows are converted, and only the
+// rows that hold them are sent again: a menu step costs the two text rows it changed, a page
+// turn the cells where the new page differs from the old.
 class FramePresenter {
   public:
+    explicit FramePresenter(PictureScaling scaling = PictureScaling::kSharp) : scaling_(scaling) {}
+
     // The largest whole-number scale at which the picture fits the window (never below 1).
     static int scaleFor(int width_px, int height_px);
+    static PictureLayout layoutFor(int width_px, int height_px, PictureScaling scaling);
     // Whether the picture fits the window at all, at scale 1.
     static bool fits(int width_px, int height_px);
 
@@ -65,11 +92,15 @@ class FramePresenter {
     };
 
     void takeRow(const Framebuffer& frame, int y_px, int left_px, int right_px);
+    PictureLayout layoutOf(const WindowPixels& window);
     void drawWhole(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
     void drawChangedChunks(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
     void widenSpan(int y_px, ChunkSpan& span) const;
     void forgetChanges();
 
+    PictureScaling scaling_;
+    // For the layout of the last draw when it is scaled sharply.
+    std::optional<SharpScaler> sharp_;
     Framebuffer shown_;
     // What was taken since the last draw and differs from what the window shows, a bit for
     // each chunk of each row.

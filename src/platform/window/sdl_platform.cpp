@@ -24,7 +24,9 @@
 #include "core/key_mapping.h"
 #include "core/tick_clock.h"
 #include "platform/window/frame_scaler.h"
+#include "platform/window/wayland_seat.h"
 #include "platform/window/x_display.h"
+#include "window_icon.h"
 
 // Last: they bring in Xlib, whose X.h defines KeyPress as an event number.
 #include <SDL_syswm.h>
@@ -34,6 +36,12 @@ namespace zelk {
 namespace {
 
 constexpr const char* kWindowTitle = "ZELK Viewer";
+// The desktop entry's name, which is also its StartupWMClass.
+constexpr const char* kApplicationId = ZELK_APP_ID;
+constexpr std::array<const char*, 2> kWindowClassVariables = {"SDL_VIDEO_X11_WMCLASS",
+                                                              "SDL_VIDEO_WAYLAND_WMCLASS"};
+constexpr int kIconBytesPerPixel = 4;
+constexpr int kIconBitsPerPixel = 32;
 constexpr const char* kX11Driver = "x11";
 constexpr const char* kWaylandDriver = "wayland";
 // SDL's own message when one of its allocations failed.
@@ -142,6 +150,16 @@ std::uint32_t mapRgb(const SDL_PixelFormat* format, std::uint32_t rgb) {
                       static_cast<Uint8>(rgb));
 }
 
+// Whether pixels are 32 bits with each colour a byte of its own, in any order: the presenter
+// writes such pixels, and mixes colours byte by byte between whole-number scales.
+bool hasByteChannels(const SDL_PixelFormat* format) {
+    const auto whole_byte = [](std::uint32_t mask) {
+        return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u;
+    };
+    return format->BytesPerPixel == sizeof(std::uint32_t) && whole_byte(format->Rmask) &&
+           whole_byte(format->Gmask) && whole_byte(format->Bmask);
+}
+
 // Where the picture goes in the window: at the largest whole-number scale, centred.
 SDL_Rect pictureIn(const SDL_Surface* target) {
     const int scale = FramePresenter::scaleFor(target->w, target->h);
@@ -165,6 +183,22 @@ void fillAround(SDL_Surface* target, const SDL_Rect& picture) {
     for (const SDL_Rect& band : bands) {
         if (band.w > 0 && band.h > 0) SDL_FillRect(target, &band, black);
     }
+}
+
+// Only a display a person sees: without one SDL would settle for its offscreen driver and the
+// viewer would run with nobody able to see it. SDL_VIDEODRIVER still overrides this. In a
+// Wayland session the compositor itself comes first, so that the window is drawn in its device
+// pixels rather than scaled as an X11 client; X11 is taken where it is all there is.
+std::string videoDrivers() {
+    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    // Without a runtime directory there is no Wayland session, and its library would say so
+    // on the terminal.
+    const bool wayland_session = runtime_dir != nullptr && *runtime_dir != '\0';
+    if (!wayland_session || !wayland_seat::compositorOffersSeat()) return kX11Driver;
+    const bool wayland_named = wayland_display != nullptr && *wayland_display != '\0';
+    return wayland_named ? std::string(kWaylandDriver) + "," + kX11Driver
+                         : std::string(kX11Driver) + "," + kWaylandDriver;
 }
 
 // Whether memory for closing the display can still be had: Xlib's allocations on the way are
@@ -268,7 +302,8 @@ bool isAltEnter(const SDL_Keysym& keysym) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() : terminal_(stderr, TerminalScreen::Colouring::kPlain) {
+SdlPlatform::SdlPlatform(PictureScaling scaling)
+    : presenter_(scaling), terminal_(stderr, TerminalScreen::Colouring::kPlain) {
     // A signal noted for an earlier platform in this process has been answered already.
     g_end_signal = 0;
     // Without a pipe (no descriptor left) a signal still interrupts a sleep of this thread.
@@ -299,15 +334,10 @@ bool SdlPlatform::openDisplay() {
     // The window surface alone, with no renderer: SDL would otherwise back it with OpenGL,
     // which multiplies start time and memory for a 16-colour screen.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Only a display a person sees: without one SDL would settle for its offscreen driver and
-    // the viewer would run with nobody able to see it. SDL_VIDEODRIVER still overrides this.
-    std::string drivers = kX11Driver;
-    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-    // Without a runtime directory there is no Wayland session, and its library would say so
-    // on the terminal.
-    if (runtime_dir != nullptr && *runtime_dir != '\0')
-        drivers += std::string(",") + kWaylandDriver;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDrivers().c_str());
+    // The window's class, by which the desktop finds its entry and icon; SDL takes it from the
+    // environment when its video starts. One the person set is kept.
+    for (const char* variable : kWindowClassVariables) setenv(variable, kApplicationId, 0);
     x_display::installHandlers();
     errno = 0;
     {
@@ -339,14 +369,26 @@ bool SdlPlatform::openDisplay() {
             FramePresenter::scaleFor(usable.w * kDesktopShareNumerator / kDesktopShareDenominator,
                                      usable.h * kDesktopShareNumerator / kDesktopShareDenominator);
     }
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               Framebuffer::kWidthPx * scale, Framebuffer::kHeightPx * scale,
-                               SDL_WINDOW_RESIZABLE);
+    // X11 gives the window a surface of its own; elsewhere (Wayland) SDL has none, and the
+    // picture goes through a renderer, which wants OpenGL from the start rather than a new
+    // window for it later. On a scaled desktop the window's size is in the desktop's units, and
+    // its pixels are the device's.
+    const bool own_surface = std::string_view(SDL_GetCurrentVideoDriver()) == kX11Driver;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!own_surface) flags |= SDL_WINDOW_OPENGL;
+    window_ =
+        SDL_CreateWindow(title_.empty() ? kWindowTitle : title_.c_str(), SDL_WINDOWPOS_CENTERED,
+                         SDL_WINDOWPOS_CENTERED, Framebuffer::kWidthPx * scale,
+                         Framebuffer::kHeightPx * scale, flags);
     if (window_ == nullptr) return failedToOpen();
     SDL_SetWindowMinimumSize(window_, Framebuffer::kWidthPx, Framebuffer::kHeightPx);
+    setIcon();
 
-    if (SDL_GetWindowSurface(window_) == nullptr) return failedToOpen();
+    if (own_surface ? SDL_GetWindowSurface(window_) == nullptr : !texture_.open(window_))
+        return failedToOpen();
     SDL_StartTextInput();
+    // Off by default in SDL: a folder or archive dropped on the window is taken at the prompt.
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_SysWMinfo window_system;
     SDL_VERSION(&window_system.version);
     if (SDL_GetWindowWMInfo(window_, &window_system) == SDL_TRUE &&
@@ -354,8 +396,22 @@ bool SdlPlatform::openDisplay() {
         x_display_ = window_system.info.x11.display;
         display_fd_ = ConnectionNumber(x_display_);
         x_display::watch(x_display_, window_system.info.x11.window);
+        if (!title_.empty()) x_display::setTitle(title_);
     }
     return true;
+}
+
+// The icon of the desktop entry, for the window's title bar and the task switcher (the desktop
+// may also find it through the window's class). A window without it is still a window.
+void SdlPlatform::setIcon() {
+    // SDL reads the pixels only; its surface type just has no const view.
+    auto* pixels = const_cast<std::uint8_t*>(windowIconPixels().data());
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, kWindowIconSizePx, kWindowIconSizePx, kIconBitsPerPixel,
+        kWindowIconSizePx * kIconBytesPerPixel, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 // A display that failed to open only because memory ran out is that shortage, error 14, not a
@@ -379,10 +435,15 @@ void SdlPlatform::showFrame(const Framebuffer& frame, const FrameRegion& changed
 // drawn is converted and sent, unless the window lost its pixels.
 void SdlPlatform::present() {
     if (window_ == nullptr || x_display::loss() != x_display::Loss::kNone) return;
+    if (texture_.isOpen()) {
+        texture_.present(presenter_, contents_lost_);
+        contents_lost_ = false;
+        return;
+    }
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
-    const bool direct = target->format->BytesPerPixel == sizeof(std::uint32_t) &&
-                        !SDL_MUSTLOCK(target) && FramePresenter::fits(target->w, target->h);
+    const bool direct = hasByteChannels(target->format) && !SDL_MUSTLOCK(target) &&
+                        FramePresenter::fits(target->w, target->h);
     if (!direct) {
         blitScaled(target);
         presenter_.redrawAll();
@@ -434,6 +495,18 @@ void SdlPlatform::writeStartScreen(std::string_view text, int colour) {
     terminal_.write(text, colour);
 }
 
+void SdlPlatform::showTitle(std::string_view utf8_title) {
+    title_ = utf8_title;
+    if (window_ == nullptr) return;
+    // On X11 SDL would convert the title through the C locale, garbling (and leaking) what is
+    // not ASCII: the title is set there directly.
+    if (x_display::watching()) {
+        x_display::setTitle(title_);
+    } else {
+        SDL_SetWindowTitle(window_, title_.c_str());
+    }
+}
+
 KeyPress SdlPlatform::takeKey() {
     throwIfEndRequested();
     pumpEvents();
@@ -448,6 +521,28 @@ KeyPress SdlPlatform::waitForKey() {
     for (;;) {
         const KeyPress key = takeKey();
         if (!key.empty()) return key;
+        waitForInput();
+    }
+}
+
+LineInput SdlPlatform::waitForLineInput() {
+    // Whatever way the wait ends, a later wait takes no drop or paste unless it asks.
+    struct Wanted {
+        explicit Wanted(SdlPlatform& platform) : platform_(platform) {
+            platform_.line_input_wanted_ = true;
+        }
+        ~Wanted() {
+            platform_.line_input_wanted_ = false;
+            platform_.dropped_path_.reset();
+        }
+        Wanted(const Wanted&) = delete;
+        Wanted& operator=(const Wanted&) = delete;
+        SdlPlatform& platform_;
+    } wanted(*this);
+    for (;;) {
+        const KeyPress key = takeKey();
+        if (!key.empty()) return {key, std::nullopt};
+        if (dropped_path_) return {KeyPress(), std::move(dropped_path_)};
         waitForInput();
     }
 }
@@ -530,8 +625,16 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 presenter_.redrawAll();
+                contents_lost_ = true;
                 present();
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The renderer's texture lost what it held: all of it goes out again.
+            presenter_.redrawAll();
+            contents_lost_ = true;
+            present();
             break;
         case SDL_KEYDOWN: {
             if (isAltEnter(event.key.keysym)) {
@@ -553,6 +656,12 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             for (const KeyPress key : keyPressesForText(event.text.text)) queueKey(key);
             break;
+        case SDL_DROPFILE:
+            takeDrop(event.drop.file);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_MIDDLE && line_input_wanted_) paste();
+            break;
         default:
             break;
     }
@@ -560,6 +669,27 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
 
 void SdlPlatform::queueKey(KeyPress key) {
     if (keys_.size() < kKeyQueueCapacity) keys_.push_back(key);
+}
+
+// SDL hands over the path it decoded from the drop, the host's bytes, to be freed here. Only
+// the first of several dropped at once counts, and only while the line waits for it.
+void SdlPlatform::takeDrop(char* file) {
+    if (file == nullptr) return;
+    if (line_input_wanted_ && !dropped_path_) dropped_path_ = std::string(file);
+    SDL_free(file);
+}
+
+// The X primary selection (what was last selected anywhere), or the clipboard where nothing is
+// selected, typed as keys up to its first line end.
+void SdlPlatform::paste() {
+    char* text = SDL_GetPrimarySelectionText();
+    if (text != nullptr && *text == '\0') {
+        SDL_free(text);
+        text = SDL_GetClipboardText();
+    }
+    if (text == nullptr) return;
+    for (const KeyPress key : keyPressesForPaste(text)) queueKey(key);
+    SDL_free(text);
 }
 
 // Through the window manager, without waiting for it; with none (a bare X server) nothing
@@ -602,6 +732,7 @@ void SdlPlatform::closeDisplay() {
     const bool connection_usable = memory_left && (loss == x_display::Loss::kNone ||
                                                    loss == x_display::Loss::kWindowDestroyed);
     if (connection_usable) {
+        texture_.close();
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         if (sdl_started_) {
             // SDL puts the default action back where its own handlers were; held back

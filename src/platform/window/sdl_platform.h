@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "core/platform.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/window/frame_presenter.h"
+#include "platform/window/texture_target.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -20,15 +23,15 @@ struct _XDisplay;
 namespace zelk {
 
 // The host's graphics display: an SDL2 window showing the 640 by 480 screen at a whole-number
-// scale, the keyboard as PC key codes, a tick clock on the steady clock, and the terminal the
-// viewer was started from as the start screen. Closing the window, SIGINT, SIGTERM and SIGHUP
-// end the program the normal way (EndRequest), and so does losing the display: the X server
-// gone, the connection killed by another client, the window destroyed by another client. While
-// the program waits for a key it sleeps until input arrives, with no timer set; a frame
-// converts and sends only what changed.
+// scale or, between those, sharply scaled to the largest 4:3 area (PictureScaling), the keyboard as
+// PC key codes, a tick clock on the steady clock, and the terminal the viewer was started from as
+// the start screen. Closing the window, SIGINT, SIGTERM and SIGHUP end the program the normal way
+// (EndRequest), and so does losing the display: the X server gone, the connection killed by another
+// client, the window destroyed by another client. While the program waits for a key it sleeps until
+// input arrives, with no timer set; a frame converts and sends only what changed.
 class SdlPlatform : public Platform {
   public:
-    SdlPlatform();
+    explicit SdlPlatform(PictureScaling scaling = PictureScaling::kSharp);
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -38,9 +41,11 @@ class SdlPlatform : public Platform {
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
     void writeStartScreen(std::string_view text, int colour) override;
+    void showTitle(std::string_view utf8_title) override;
 
     KeyPress takeKey() override;
     KeyPress waitForKey() override;
+    LineInput waitForLineInput() override;
 
     std::uint64_t clockTicks() override;
     void waitForTickAfter(std::uint64_t tick) override;
@@ -54,17 +59,24 @@ class SdlPlatform : public Platform {
     void waitForInput();
     void handleEvent(const SDL_Event& event);
     void queueKey(KeyPress key);
+    void takeDrop(char* file);
+    void paste();
     void present();
     void blitScaled(SDL_Surface* target);
     void toggleFullScreen();
     void throwIfEndRequested() const;
     void closeDisplay();
     bool failedToOpen();
+    void setIcon();
 
     SDL_Window* window_ = nullptr;
     // The last frame shown; the window is redrawn from it when it is resized or uncovered.
     FramePresenter presenter_;
     std::vector<SDL_Rect> sent_rects_;
+    // Where SDL gives the window no surface (Wayland): its picture through a renderer.
+    TextureTarget texture_;
+    // The window lost what it showed since the last frame (uncovered, resized, reset).
+    bool contents_lost_ = false;
     // The X11 connection, watched while the program waits for a key; null on other systems.
     _XDisplay* x_display_ = nullptr;
     int display_fd_ = -1;
@@ -77,6 +89,12 @@ class SdlPlatform : public Platform {
     bool sdl_answers_end_signals_ = false;
     bool quit_requested_ = false;
     std::deque<KeyPress> keys_;
+    // Set while the prompt's line waits: only then do a drop and a paste count.
+    bool line_input_wanted_ = false;
+    // The first folder or archive dropped while the line waited.
+    std::optional<std::string> dropped_path_;
+    // The window's title, kept for a window that opens later.
+    std::string title_;
     Clock::time_point clock_start_ = Clock::now();
     TerminalScreen terminal_;
 };

@@ -22,6 +22,7 @@ namespace {
 constexpr long kToggleState = 2;
 constexpr long kFromAnApplication = 1;
 constexpr int kPropertyFormat = 32;
+constexpr int kTextFormat = 8;
 
 volatile std::sig_atomic_t g_loss = static_cast<std::sig_atomic_t>(Loss::kNone);
 Display* g_display = nullptr;
@@ -150,6 +151,18 @@ bool watching() {
 
 void probe() {
     if (g_display != nullptr && loss() == Loss::kNone) XSync(g_display, False);
+}
+
+void setTitle(std::string_view utf8_title) {
+    if (g_display == nullptr || loss() != Loss::kNone) return;
+    const Atom utf8_string = XInternAtom(g_display, "UTF8_STRING", False);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8_title.data());
+    const auto length = static_cast<int>(utf8_title.size());
+    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME", "WM_NAME"}) {
+        XChangeProperty(g_display, g_window, XInternAtom(g_display, property, False), utf8_string,
+                        kTextFormat, PropModeReplace, bytes, length);
+    }
+    XFlush(g_display);
 }
 
 bool toggleFullScreenThroughWindowManager() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 struct _XDisplay;
 
 // The viewer's X11 connection as Xlib's handlers see it. Xlib reports a broken connection and
@@ -33,6 +35,11 @@ Loss loss();
 bool watching();
 // One round trip, so a server that has gone away is noticed before the window is closed.
 void probe();
+
+// Names the window in UTF-8, for the window manager (_NET_WM_NAME) and for older ones
+// (WM_NAME). SDL converts a title through the process's locale, which the viewer leaves at
+// "C": every character beyond ASCII would be lost or garbled there.
+void setTitle(std::string_view utf8_title);
 
 // Asks the window manager to switch the window between full screen and its size; false, with
 // nothing changed, when no window manager runs (a bare X server), since then nobody would give
