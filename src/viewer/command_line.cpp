@@ -74,7 +74,7 @@ constexpr std::array kOptions = {
            "FILE", "append each printed page to FILE instead of printing it"},
     Option{"--export", Argument::kRequired,
            [](CommandLine& line, std::string_view value) { line.export_to = std::string(value); },
-           "OUT", "write MAGAZINE as a web site into the folder OUT, and exit"},
+           "OUT", "write MAGAZINE as a web site into OUT, and exit"},
     Option{"--window", Argument::kNone,
            [](CommandLine& line, std::string_view) { line.display = DisplayChoice::kWindow; }, "",
            "show the screen in a window"},
@@ -82,15 +82,13 @@ constexpr std::array kOptions = {
            [](CommandLine& line, std::string_view value) {
                line.display = findTerminalMode(value)->choice;
            },
-           "[=MODE]",
-           "show the screen in this terminal: MODE sixel, kitty or cells (without it, as the "
-           "terminal answers it can draw)",
+           "[=MODE]", "show the screen in this terminal: sixel, kitty or cells",
            [](std::string_view value) { return findTerminalMode(value) != nullptr; }},
     Option{"--scale", Argument::kRequired,
            [](CommandLine& line, std::string_view value) {
                line.scaling = findScaling(value)->scaling;
            },
-           "MODE", "sharp (the default) or integer scaling of the window's picture",
+           "MODE", "the window's scaling: sharp (the default) or integer",
            [](std::string_view value) { return findScaling(value) != nullptr; }},
     Option{"--desktop", Argument::kNone,
            [](CommandLine& line, std::string_view) { line.desktop = true; }, "",
@@ -166,9 +164,10 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
 std::string usageText() {
     std::string text = "Usage: " + std::string(kProgramName) + " [OPTION]... [MAGAZINE]\n";
     text +=
-        "Show a disk magazine: its title, the contents of its catalogue VIEW.DAT, and its\n"
-        "articles page by page. MAGAZINE is the folder that holds VIEW.DAT, a ZIP archive of\n"
-        "it, or a folder inside such an archive; without it the viewer asks for the folder.\n"
+        "Show a disk magazine: its title, the contents of its catalogue VIEW.DAT, and\n"
+        "its articles page by page. MAGAZINE is the folder that holds VIEW.DAT, a ZIP\n"
+        "archive of it, or a folder inside such an archive; without it the viewer asks\n"
+        "for the folder.\n"
         "\nOptions:\n";
     for (const Option& option : kOptions) {
         std::string form = "  " + std::string(option.name);
@@ -187,14 +186,15 @@ std::string usageText() {
         "  magazine directory    type the folder with its trailing /, Enter checks it;\n"
         "                        Backspace or Left erases a character, Esc the line\n"
         "  contents              Up and Down choose, Enter opens the article, Q quits\n"
-        "  article               Enter shows the next page (after the last, the contents);\n"
-        "                        P prints the page on screen\n"
+        "  article               Enter shows the next page (after the last, the\n"
+        "                        contents); P prints the page on screen\n"
         "\nExit status:\n"
         "  0        the normal end (Q, the repair screen, closing the window, a signal)\n"
         "  2        a mistake on the command line\n"
-        "  1-255    an error stop: the error number of the report line\n"
-        "  with --export: 0 all written, 1 written but some articles stop the viewer (each\n"
-        "  has a page that says how), 3 OUT not written (not an earlier export, or a failure)\n";
+        "  other    an error stop: the error number of the report line\n"
+        "  with --export: 0 all written; 1 written, but some articles stop the viewer\n"
+        "  (each has a page that says how); 3 OUT not written (not an earlier export,\n"
+        "  or a failure)\n";
     return text;
 }
 

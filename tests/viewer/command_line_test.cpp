@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,12 @@ TEST(CommandLine, UsageNamesEveryOptionAndTheExitStatuses) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("Exit status"), std::string::npos);
+    // It is read in an 80-column terminal.
+    constexpr std::size_t kTerminalWidth = 80;
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), kTerminalWidth) << line;
+    }
     EXPECT_EQ(versionText().rfind("zelkview ", 0), 0u);
 }
 
