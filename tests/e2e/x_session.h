@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/framebuffer.h"
+#include "support/rgb_picture.h"
 
 namespace zelk::testing {
 
@@ -61,16 +62,7 @@ class ChildProcess {
 };
 
 // A window's pixels as 0xRRGGBB, row after row; none when it could not be read.
-struct WindowPixels {
-    int width_px = 0;
-    int height_px = 0;
-    std::vector<std::uint32_t> rgb;
-
-    std::uint32_t at(int x_px, int y_px) const {
-        return rgb[static_cast<std::size_t>(y_px) * static_cast<std::size_t>(width_px) +
-                   static_cast<std::size_t>(x_px)];
-    }
-};
+using WindowPixels = RgbPicture;
 
 // Takes a screenshot of the window (xwd).
 WindowPixels captureWindow(const std::string& display, const std::string& window);
