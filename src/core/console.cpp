@@ -18,20 +18,6 @@ namespace zelk {
 
 namespace {
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-
-// For each glyph row's bits, its eight pixels as bytes, 0xFF where the bit is set: the leftmost
-// pixel (the highest bit) first.
-using PixelMask = std::array<std::uint8_t, kGlyphWidthPx>;
-constexpr std::array<PixelMask, 256> kPixelMasks = [] {
-    std::array<PixelMask, 256> table{};
-    for (std::size_t bits = 0; bits < table.size(); ++bits) {
-        for (std::size_t bit = 0; bit < kGlyphWidthPx; ++bit) {
-            table[bits][bit] = (bits & (0x80u >> bit)) != 0 ? 0xFF : 0x00;
-        }
-    }
-    return table;
-}();
 constexpr double kLongestDelaySeconds = 86400.0;
 
 bool onScreen(int x_px, int y_px) {
@@ -239,21 +225,7 @@ void Console::waitForEnter() {
 }
 
 void Console::drawGlyph(unsigned char code) {
-    static_assert(kGlyphWidthPx == sizeof(std::uint64_t) && colour::kBlack == 0);
-    const Glyph& glyph = fontGlyphs()[code];
-    const int x0 = (column_ - 1) * grid::kCellWidthPx;
-    const int y0 = (row_ - 1) * grid::kCellHeightPx;
-    const auto ink = static_cast<std::uint8_t>(colour_);
-    // A glyph row of eight pixels is written as one word: the ink in every byte, masked by the
-    // row's bits spread out to whole bytes. A page of text is thousands of glyphs.
-    const std::uint64_t ink_bytes = ink * kEveryByte;
-    for (int line = 0; line < kGlyphHeightPx; ++line) {
-        auto pixels = frame_.row(y0 + line);
-        std::uint64_t mask = 0;
-        std::memcpy(&mask, kPixelMasks[glyph[static_cast<std::size_t>(line)]].data(), sizeof mask);
-        const std::uint64_t word = mask & ink_bytes;
-        std::memcpy(&pixels[static_cast<std::size_t>(x0)], &word, sizeof word);
-    }
+    frame_.drawGlyph(row_ - 1, column_ - 1, code, static_cast<std::uint8_t>(colour_));
     markCellChanged(row_, column_);
 }
 

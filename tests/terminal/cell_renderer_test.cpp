@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "core/console.h"
+#include "core/font.h"
 #include "core/key_press.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_platform.h"
 #include "screens/title_animation.h"
+#include "support/scripted_run.h"
 
 namespace zelk {
 namespace {
@@ -70,6 +74,47 @@ TEST_F(CellRendererTest, TextOnTheGridReadsBackAsItsCodesAndColours) {
     EXPECT_EQ(nonBlankCells(cells), 12);
 }
 
+// Every code in every colour: each cell reads back as a code whose glyph is the one drawn (codes
+// whose glyphs look alike read as the same one), and a glyph that fills or leaves its cell
+// empty as a blank in its one colour; the same whether the frame knows its cells or not.
+TEST_F(CellRendererTest, EveryGlyphInEveryColourReadsBackAsThatGlyph) {
+    const auto& glyphs = fontGlyphs();
+    for (int colour = 1; colour < 16; ++colour) {
+        SCOPED_TRACE(colour);
+        console_.setColour(colour);
+        for (int code = 0; code < 256; ++code) {
+            console_.moveTo(1 + code / kCellColumns, 1 + code % kCellColumns);
+            const char byte = static_cast<char>(code);
+            console_.write(std::string_view(&byte, 1));
+        }
+        // As the console drew it, and from its pixels alone.
+        Framebuffer pixels_only = console_.framebuffer();
+        static_cast<void>(pixels_only.pixels());
+        const CellGrid known = render(console_.framebuffer());
+        const CellGrid read = render(pixels_only);
+        for (int code = 0; code < 256; ++code) {
+            const std::size_t index = cellIndex(code / kCellColumns, code % kCellColumns);
+            EXPECT_EQ(known[index], read[index]) << code;
+            const TextCell& cell = read[index];
+            const Glyph& drawn = glyphs[static_cast<std::size_t>(code)];
+            const bool empty =
+                std::all_of(drawn.begin(), drawn.end(), [](auto r) { return r == 0; });
+            const bool full =
+                std::all_of(drawn.begin(), drawn.end(), [](auto r) { return r == 0xFF; });
+            if (empty || full) {
+                const int shown = full ? colour : 0;
+                EXPECT_EQ(cell, (TextCell{TextCell::kBlank, static_cast<std::uint8_t>(shown),
+                                          static_cast<std::uint8_t>(shown)}))
+                    << code;
+                continue;
+            }
+            EXPECT_EQ(glyphs[cell.code], drawn) << code << " read as " << int{cell.code};
+            EXPECT_EQ(cell.foreground, colour) << code;
+            EXPECT_EQ(cell.background, 0) << code;
+        }
+    }
+}
+
 TEST_F(CellRendererTest, AnInvertedCellKeepsItsGlyphInTheInvertedColours) {
     console_.moveTo(12, 20);
     console_.setColour(kYellow);
@@ -93,6 +138,39 @@ TEST_F(CellRendererTest, AGlyphWithAStrayPixelShowsTheNearestGlyph) {
     const CellGrid cells = render(frame);
     EXPECT_EQ(cells[cellIndex(4, 9)], (TextCell{'R', kYellow, 0}));
     EXPECT_EQ(nonBlankCells(cells), 1);
+}
+
+// What the frame knows of its cells is only a short cut: every screen of a whole visit (the
+// title sliding, the prompt's cursor, the menu, pages of text and box art, the repair screen)
+// reads as the same cells as from its pixels alone.
+TEST(CellRendererKnownCellsTest, EveryScreenReadsAsItsPixelsDo) {
+    const std::string sample = std::string(ZELK_SOURCE_DIR) + "/examples/magazine/";
+    testing::ScriptedRun visit(testing::Files::kOnTheHost);
+    visit.keepFrames().toTheMenu(sample).down().down().enter().enter().enter();
+    visit.down().enter().closeWhenScriptDone();
+    ASSERT_EQ(visit.run(), 0);
+    testing::ScriptedRun repair(testing::Files::kOnTheHost);
+    repair.keepFrames().toTheMenu(std::string(ZELK_SOURCE_DIR) + "/").closeWhenScriptDone();
+    ASSERT_EQ(repair.run(), 0);
+
+    int known_cells = 0;
+    for (const testing::ScriptedRun* run : {&visit, &repair}) {
+        const auto& frames = run->platform().frames();
+        ASSERT_GT(frames.size(), 40u);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            Framebuffer pixels_only = frames[i];
+            static_cast<void>(pixels_only.pixels());  // direct access: nothing known any more
+            ASSERT_FALSE(pixels_only.cellGlyph(0, 0));
+            ASSERT_EQ(render(frames[i]), render(pixels_only));
+            for (int row = 0; row < kCellRows; ++row) {
+                for (int column = 0; column < kCellColumns; ++column) {
+                    if (frames[i].cellGlyph(row, column)) ++known_cells;
+                }
+            }
+        }
+    }
+    EXPECT_GT(known_cells, 0);
 }
 
 // The title slides down by five pixels a tick, never on the grid: in cells it must show whole

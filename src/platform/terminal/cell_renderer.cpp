@@ -10,6 +10,10 @@
 #include "core/colour.h"
 #include "core/font.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelk {
 
 namespace {
@@ -29,18 +33,6 @@ constexpr int kShiftUpPx = -kCellHeightPx / 2;
 constexpr int kShiftDownPx = kCellHeightPx / 2 - 1;
 
 constexpr std::uint8_t kNoColour = 0xFF;
-
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Full;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-// Multiplying the low bits of eight bytes by this gathers them in the top byte, the first
-// byte's bit highest: the leftmost pixel's place in a glyph row.
-constexpr std::uint64_t kGatherBytes = 0x8040201008040201ull;
-
-// The high bit of every byte of the word that is not zero.
-constexpr std::uint64_t litBytes(std::uint64_t word) {
-    return (((word & kLowSevenBits) + kLowSevenBits) | word) & kHighBits;
-}
 
 }  // namespace
 
@@ -161,6 +153,18 @@ CellRenderer::CellRenderer() {
     for (int code = 0; code < kFirstPrintable; ++code) {
         insertGlyph(glyph_bitmaps_[static_cast<std::size_t>(code)], code);
     }
+    constexpr std::uint64_t kAllSet = ~std::uint64_t{0};
+    for (int code = 0; code < kCodes; ++code) {
+        const Bitmap& bitmap = glyph_bitmaps_[static_cast<std::size_t>(code)];
+        DrawnGlyph& drawn = drawn_glyphs_[static_cast<std::size_t>(code)];
+        if (bitmap == Bitmap{}) {
+            drawn.shape = Shape::kEmpty;
+        } else if (bitmap.top == kAllSet && bitmap.bottom == kAllSet) {
+            drawn.shape = Shape::kFull;
+        } else {
+            drawn = DrawnGlyph{Shape::kGlyph, static_cast<std::uint8_t>(findGlyph(bitmap))};
+        }
+    }
 }
 
 std::size_t CellRenderer::slotOf(const Bitmap& bitmap) {
@@ -203,43 +207,105 @@ int CellRenderer::nearestGlyph(const Bitmap& bitmap) const {
     return best;
 }
 
-// The common case, taken first since a page has 2400 cells: every pixel black or of one other
-// colour, and those a glyph. False when the cell needs the full look.
+namespace {
+
+// The cell's pixels when all are black or of one other colour: that colour (black when there
+// is none) and the bitmap of its pixels. False when two colours other than black meet.
+#if defined(__SSE2__)
+// Reverses the bits of each byte: the byte mask of eight pixels has the leftmost pixel lowest,
+// the bitmap has it highest.
+constexpr std::uint64_t mirroredBytes(std::uint64_t bits) {
+    bits = ((bits >> 1) & 0x5555555555555555ull) | ((bits & 0x5555555555555555ull) << 1);
+    bits = ((bits >> 2) & 0x3333333333333333ull) | ((bits & 0x3333333333333333ull) << 2);
+    bits = ((bits >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((bits & 0x0F0F0F0F0F0F0F0Full) << 4);
+    return bits;
+}
+
+// Two rows at once: every pixel ORed into one sum and every lit pixel ANDed into another, so the
+// lit pixels are of one colour exactly when the two sums agree.
+bool oneInk(const std::uint8_t* top_left, std::uint8_t& ink, CellRenderer::Bitmap& bitmap) {
+    constexpr int kRowsAtOnce = 2;
+    constexpr int kAllPixels = 0xFFFF;
+    const __m128i black = _mm_setzero_si128();
+    __m128i any = black;
+    __m128i common = _mm_set1_epi8(-1);
+    std::array<std::uint64_t, 2> halves{};
+    for (int y = 0; y < kCellHeightPx; y += kRowsAtOnce) {
+        const std::uint8_t* upper = top_left + static_cast<std::size_t>(y) * Framebuffer::kWidthPx;
+        const __m128i pixels = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + Framebuffer::kWidthPx)));
+        const __m128i unlit = _mm_cmpeq_epi8(pixels, black);
+        any = _mm_or_si128(any, pixels);
+        common = _mm_and_si128(common, _mm_or_si128(pixels, unlit));
+        const auto lit = static_cast<std::uint64_t>(~_mm_movemask_epi8(unlit) & kAllPixels);
+        halves[static_cast<std::size_t>(y / kRowsPerWord)] |=
+            lit << ((y % kRowsPerWord) * kCellWidthPx);
+    }
+    std::array<std::uint64_t, 2> any_words{};
+    std::array<std::uint64_t, 2> common_words{};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(any_words.data()), any);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(common_words.data()), common);
+    std::uint64_t any_byte = any_words[0] | any_words[1];
+    std::uint64_t common_byte = common_words[0] & common_words[1];
+    for (int shift = 32; shift >= kCellWidthPx; shift /= 2) {
+        any_byte |= any_byte >> shift;
+        common_byte &= common_byte >> shift;
+    }
+    ink = static_cast<std::uint8_t>(any_byte);
+    if (ink != colour::kBlack && static_cast<std::uint8_t>(common_byte) != ink) return false;
+    bitmap.top = __builtin_bswap64(mirroredBytes(halves[0]));
+    bitmap.bottom = __builtin_bswap64(mirroredBytes(halves[1]));
+    return true;
+}
+#else
+bool oneInk(const std::uint8_t* top_left, std::uint8_t& ink, CellRenderer::Bitmap& bitmap) {
+    ink = colour::kBlack;
+    for (int y = 0; y < kCellHeightPx; ++y) {
+        const std::uint8_t* pixels = top_left + static_cast<std::size_t>(y) * Framebuffer::kWidthPx;
+        std::uint64_t bits = 0;
+        for (int x = 0; x < kCellWidthPx; ++x) {
+            const std::uint8_t pixel = pixels[x];
+            if (pixel == colour::kBlack) continue;
+            if (ink == colour::kBlack) ink = pixel;
+            if (pixel != ink) return false;
+            bits |= 0x80u >> x;
+        }
+        std::uint64_t& half = y < kRowsPerWord ? bitmap.top : bitmap.bottom;
+        half |= bits << ((kRowsPerWord - 1 - y % kRowsPerWord) * kCellWidthPx);
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
+// Text as the console draws it: the frame knows the glyph, and the cell reads as its pixels
+// would. False when the frame does not know.
+bool CellRenderer::knownCell(const Framebuffer& frame, int row, int column, TextCell& cell) const {
+    const std::optional<CellGlyph> glyph = frame.cellGlyph(row, column);
+    if (!glyph) return false;
+    const DrawnGlyph& drawn = drawn_glyphs_[glyph->code];
+    if (glyph->ink == colour::kBlack || drawn.shape == Shape::kEmpty) {
+        cell = blankCell(colour::kBlack);
+    } else if (drawn.shape == Shape::kFull) {
+        cell = blankCell(glyph->ink);
+    } else {
+        cell = TextCell{drawn.code, glyph->ink, colour::kBlack};
+    }
+    return true;
+}
+
+// The common case when the frame does not know the cell, since a page has 2400 cells: every pixel
+// black or of one other colour, and those a glyph. False when the cell needs the full look.
 bool CellRenderer::quickCell(const Framebuffer& frame, int row, int column, TextCell& cell) const {
     const std::uint8_t* top_left =
         frame.pixels().data() +
         static_cast<std::size_t>(row * kCellHeightPx) * Framebuffer::kWidthPx +
         static_cast<std::size_t>(column * kCellWidthPx);
     std::uint8_t ink = colour::kBlack;
-    std::uint64_t ink_bytes = 0;
     Bitmap bitmap;
-    for (int y = 0; y < kCellHeightPx; ++y) {
-        const std::uint8_t* pixels = top_left + static_cast<std::size_t>(y) * Framebuffer::kWidthPx;
-        std::uint64_t word = 0;
-        std::memcpy(&word, pixels, sizeof word);
-        if (word == 0) continue;
-        std::uint64_t bits = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Eight pixels at once: the high bit of each byte that is not black.
-            const std::uint64_t lit = litBytes(word);
-            if (ink == colour::kBlack) {
-                ink = pixels[std::countr_zero(lit) / kCellWidthPx];
-                ink_bytes = ink * kEveryByte;
-            }
-            if ((litBytes(word ^ ink_bytes) & lit) != 0) return false;
-            bits = ((lit >> 7) * kGatherBytes) >> 56;
-        } else {
-            for (int x = 0; x < kCellWidthPx; ++x) {
-                const std::uint8_t pixel = pixels[x];
-                if (pixel == colour::kBlack) continue;
-                if (ink == colour::kBlack) ink = pixel;
-                if (pixel != ink) return false;
-                bits |= 0x80u >> x;
-            }
-        }
-        std::uint64_t& half = y < kRowsPerWord ? bitmap.top : bitmap.bottom;
-        half |= bits << ((kRowsPerWord - 1 - y % kRowsPerWord) * kCellWidthPx);
-    }
+    if (!oneInk(top_left, ink, bitmap)) return false;
     // A cell of one colour is a blank in that colour, whatever glyph filled it.
     constexpr std::uint64_t kAllSet = ~std::uint64_t{0};
     if (ink == colour::kBlack || (bitmap.top == kAllSet && bitmap.bottom == kAllSet)) {
@@ -282,7 +348,7 @@ void CellRenderer::render(const Framebuffer& frame, const FrameRegion& changed,
         for (int column = 0; column < kCellColumns; ++column) {
             const std::size_t index = cellIndex(row, column);
             TextCell quick;
-            if (quickCell(frame, row, column, quick)) {
+            if (knownCell(frame, row, column, quick) || quickCell(frame, row, column, quick)) {
                 cells[index] = quick;
                 found[index] = quick.code == TextCell::kBlank && quick.foreground == colour::kBlack
                                    ? Found::kBlank

@@ -42,12 +42,22 @@ class CellRenderer {
     int findGlyph(const Bitmap& bitmap) const;
     void insertGlyph(const Bitmap& bitmap, int code);
     static std::size_t slotOf(const Bitmap& bitmap);
+    bool knownCell(const Framebuffer& frame, int row, int column, TextCell& cell) const;
     bool quickCell(const Framebuffer& frame, int row, int column, TextCell& cell) const;
     std::optional<TextCell> exactCell(const Window& window) const;
     int nearestGlyph(const Bitmap& bitmap) const;
 
+    // How a cell that holds a code's glyph in some colour on black reads: as the first code
+    // whose glyph looks the same, or as a blank when the glyph leaves the cell empty or fills it.
+    enum class Shape : std::uint8_t { kGlyph, kEmpty, kFull };
+    struct DrawnGlyph {
+        Shape shape = Shape::kEmpty;
+        std::uint8_t code = TextCell::kBlank;
+    };
+
     std::array<Slot, kTableSize> table_{};
     std::array<Bitmap, 256> glyph_bitmaps_{};
+    std::array<DrawnGlyph, 256> drawn_glyphs_{};
 };
 
 }  // namespace zelk
