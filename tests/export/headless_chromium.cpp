@@ -15,7 +15,11 @@ namespace zelk::testing {
 
 namespace {
 
-constexpr auto kLongestRun = std::chrono::seconds(60);
+// A picture takes half a second. Now and then, on a busy machine, headless Chromium never
+// ends; that run is stopped and the picture taken again with a fresh profile, and only a
+// page that hangs every time counts as failed.
+constexpr auto kLongestRun = std::chrono::seconds(20);
+constexpr int kRunsBeforeGivingUp = 3;
 constexpr int kNotRun = 127;  // the shell's status for a program that could not be started
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
@@ -33,6 +37,17 @@ std::string fileText(const std::filesystem::path& path) {
 
 std::string HeadlessChromium::screenshot(const std::filesystem::path& page, int scale,
                                          const std::filesystem::path& picture) {
+    std::string failed;
+    for (int run = 1; run <= kRunsBeforeGivingUp; ++run) {
+        bool hung = false;
+        failed = runOnce(page, scale, picture, hung);
+        if (!hung) break;
+    }
+    return failed;
+}
+
+std::string HeadlessChromium::runOnce(const std::filesystem::path& page, int scale,
+                                      const std::filesystem::path& picture, bool& hung) {
     const std::filesystem::path profile = scratch_ / ("profile-" + std::to_string(++runs_));
     const std::filesystem::path log = scratch_ / ("chromium-" + std::to_string(runs_) + ".log");
     std::filesystem::create_directories(profile);
@@ -72,6 +87,7 @@ std::string HeadlessChromium::screenshot(const std::filesystem::path& page, int 
     const pid_t child = ::fork();
     if (child < 0) return "cannot start " + program();
     if (child == 0) {
+        ::setpgid(0, 0);  // its helper processes go with it when it is stopped
         const std::string log_name = log.string();
         if (std::FILE* out = std::freopen(log_name.c_str(), "w", stdout)) {
             ::dup2(::fileno(out), STDERR_FILENO);
@@ -79,13 +95,16 @@ std::string HeadlessChromium::screenshot(const std::filesystem::path& page, int 
         ::execvp(argv[0], argv.data());
         ::_exit(kNotRun);
     }
+    ::setpgid(child, child);  // as the child does, whichever runs first
     const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
+            ::kill(-child, SIGKILL);
             ::waitpid(child, &status, 0);
-            return program() + " took longer than a minute: " + fileText(log);
+            hung = true;
+            return program() + " did not end, " + std::to_string(kRunsBeforeGivingUp) +
+                   " times: " + fileText(log);
         }
         std::this_thread::sleep_for(kPollInterval);
     }

@@ -18,6 +18,9 @@ class HeadlessChromium {
                            const std::filesystem::path& picture);
 
   private:
+    std::string runOnce(const std::filesystem::path& page, int scale,
+                        const std::filesystem::path& picture, bool& hung);
+
     std::filesystem::path scratch_;
     int runs_ = 0;
 };

@@ -18,7 +18,6 @@
 #include "core/fatal_error.h"
 #include "core/printer.h"
 #include "platform/memory/memory_platform.h"
-#include "platform/print/cups_library.h"
 #include "support/private_cupsd.h"
 #include "support/trickling_print_service.h"
 
@@ -66,24 +65,6 @@ using Clock = std::chrono::steady_clock;
 
 // What printPages returns when the print ended because the person asked the program to end.
 constexpr int kEnded = -1;
-
-TEST(CupsLibraryLoad, OnlyTheLoadersMessagesForWantOfMemoryCountAsAShortage) {
-    // Messages of the system's loader for a limited address space and failed allocations, and
-    // for failures that are no shortage of memory.
-    const std::pair<const char*, bool> cases[] = {
-        {"libgnutls.so.30: failed to map segment from shared object", true},
-        {"libcups.so.2: cannot map zero-fill pages: Cannot allocate memory", true},
-        {"libcups.so.2: cannot allocate memory in static TLS block", false},
-        {"out of memory", true},
-        {"libcups.so.2: cannot open shared object file: No such file or directory", false},
-        {"libcups.so.2: undefined symbol: httpGetFd", false},
-        {nullptr, false},
-    };
-    for (const auto& [message, for_memory] : cases) {
-        SCOPED_TRACE(message ? message : "no message");
-        EXPECT_EQ(loadFailedForMemory(message), for_memory);
-    }
-}
 
 // The error number that printing these pages raised, 0 when none. libcups reads CUPS_SERVER
 // once per thread, so a fresh thread sees the service the test set up.

@@ -167,6 +167,15 @@ def write_damaged_directories(folder, intact):
     open(os.path.join(folder, "empty.zip"), "wb").write(b"")
 
 
+def write_archive_ends(folder):
+    """Archives whose end record sits as far from the file's end as it can, and as near."""
+    with zipfile.ZipFile(os.path.join(folder, "longest-comment.zip"), "w") as z:
+        z.writestr("VIEW.DAT", b"1\r\nA.TXT\r\n")
+        z.comment = b"PK" + b"-" * 65533  # the longest a comment can be
+    with zipfile.ZipFile(os.path.join(folder, "no-members.zip"), "w"):
+        pass  # its end record alone, 22 bytes
+
+
 def write_encrypted(path):
     work = tempfile.mkdtemp()
     try:
@@ -188,6 +197,7 @@ def main():
     write_damaged_members(os.path.join(folder, "damaged-members.zip"))
     write_damaged_directories(folder, magazine)
     write_encrypted(os.path.join(folder, "encrypted.zip"))
+    write_archive_ends(folder)
 
 
 if __name__ == "__main__":

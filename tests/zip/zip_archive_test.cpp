@@ -145,6 +145,16 @@ TEST(ZipArchive, AnythingButAnIntactArchiveInARegularFileIsNoArchive) {
     EXPECT_EQ(ZipArchive::openFile(std::string(fixtures / "magazine.zip") + '\0' + "x"), nullptr);
 }
 
+TEST(ZipArchive, AnArchiveIsKnownByItsEndRecordWhereverItsCommentLeavesIt) {
+    const ZipFixtures& fixtures = ZipFixtures::get();
+    const auto commented = ZipArchive::openFile(fixtures / "longest-comment.zip");
+    ASSERT_NE(commented, nullptr);
+    EXPECT_EQ(commented->memberCount(), 1u);
+    const auto bare = ZipArchive::openFile(fixtures / "no-members.zip");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->memberCount(), 0u);
+}
+
 TEST(ZipArchive, AnArchiveInMemoryIsTheSameArchive) {
     std::ifstream in(ZipFixtures::get() / "magazine.zip", std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),

@@ -2,10 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <array>
-#include <cerrno>
-#include <new>
-#include <string_view>
+#include "platform/posix/shared_library.h"
 
 namespace zelk {
 
@@ -13,36 +10,11 @@ namespace {
 
 constexpr const char* kLibraryName = "libcups.so.2";
 
-// What the system's loader says when a load fails for want of memory: mapping a segment fails
-// when the address space is used up, the rest when its own allocations fail. Its small fixed
-// area for thread data running full is no shortage of memory, though its message reads like one.
-constexpr std::array<std::string_view, 4> kMemoryMessages = {
-    "failed to map segment",
-    "cannot allocate memory",
-    "out of memory",
-    "cannot create shared object descriptor",
-};
-constexpr std::string_view kThreadDataFull = "static tls";
-
-bool containsIgnoringCase(std::string_view text, std::string_view part) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    for (std::size_t start = 0; start + part.size() <= text.size(); ++start) {
-        std::size_t matched = 0;
-        while (matched < part.size() && lower(text[start + matched]) == part[matched]) ++matched;
-        if (matched == part.size()) return true;
-    }
-    return false;
-}
-
 const CupsLibrary* load() {
-    errno = 0;
-    void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        // A library that could not be mapped for want of memory is no missing printer: the
-        // viewer reports the memory shortage instead of a time-out.
-        if (errno == ENOMEM || loadFailedForMemory(dlerror())) throw std::bad_alloc();
-        return nullptr;
-    }
+    // A library that could not be mapped for want of memory is no missing printer: the load
+    // throws, and the viewer reports the memory shortage instead of a time-out.
+    void* handle = loadSharedLibrary(kLibraryName);
+    if (handle == nullptr) return nullptr;
     static CupsLibrary library;
     bool complete = true;
 #define ZELK_CUPS_RESOLVE(name)                                                    \
@@ -55,16 +27,6 @@ const CupsLibrary* load() {
 }
 
 }  // namespace
-
-bool loadFailedForMemory(const char* loader_message) {
-    if (loader_message == nullptr || containsIgnoringCase(loader_message, kThreadDataFull)) {
-        return false;
-    }
-    for (const std::string_view message : kMemoryMessages) {
-        if (containsIgnoringCase(loader_message, message)) return true;
-    }
-    return false;
-}
 
 const CupsLibrary* cupsLibrary() {
     static const CupsLibrary* const library = load();

@@ -43,8 +43,4 @@ struct CupsLibrary {
 // while it was loaded.
 const CupsLibrary* cupsLibrary();
 
-// Whether the loader's message for a failed load says that memory ran out (an address space
-// too small to map the library, or no heap left for the loader's own records).
-bool loadFailedForMemory(const char* loader_message);
-
 }  // namespace zelk

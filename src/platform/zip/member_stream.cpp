@@ -1,12 +1,11 @@
 #include "platform/zip/member_stream.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "core/error_number.h"
 #include "platform/zip/zip_errors.h"
+#include "platform/zip/zip_library.h"
 
 namespace zelk {
 
@@ -16,18 +15,20 @@ constexpr int kDecompress = 0;  // zip_compression_method_supported: reading, no
 
 }  // namespace
 
-MemberStream::MemberStream(zip* archive, std::uint64_t index) : archive_(archive), index_(index) {}
+MemberStream::MemberStream(zip* archive, std::uint64_t index)
+    : library_(openedZipLibrary()), archive_(archive), index_(index) {}
 
 MemberStream::~MemberStream() {
-    if (file_ != nullptr) zip_fclose(file_);
+    if (file_ != nullptr) library_.zip_fclose(file_);
 }
 
 int MemberStream::open() {
     zip_stat_t status;
-    zip_stat_init(&status);
-    if (zip_stat_index(archive_, index_, 0, &status) != 0) {
-        const int failure = zipErrorNumber(zip_error_code_zip(zip_get_error(archive_)));
-        zip_error_clear(archive_);
+    library_.zip_stat_init(&status);
+    if (library_.zip_stat_index(archive_, index_, 0, &status) != 0) {
+        const int failure =
+            zipErrorNumber(library_.zip_error_code_zip(library_.zip_get_error(archive_)));
+        library_.zip_error_clear(archive_);
         return failure;
     }
     // Both are known from the directory: refuse before any data is touched.
@@ -36,7 +37,7 @@ int MemberStream::open() {
         return error::kAccessDenied;
     }
     if ((status.valid & ZIP_STAT_COMP_METHOD) != 0 &&
-        zip_compression_method_supported(status.comp_method, kDecompress) == 0) {
+        library_.zip_compression_method_supported(status.comp_method, kDecompress) == 0) {
         return error::kDiskMediaError;
     }
     buffer_.resize(kBufferBytes);
@@ -44,15 +45,15 @@ int MemberStream::open() {
 }
 
 int MemberStream::reopen() {
-    if (file_ != nullptr) zip_fclose(file_);
+    if (file_ != nullptr) library_.zip_fclose(file_);
     buffer_start_ = 0;
     next_ = 0;
     end_ = 0;
     failure_ = 0;
-    file_ = zip_fopen_index(archive_, index_, 0);
+    file_ = library_.zip_fopen_index(archive_, index_, 0);
     if (file_ == nullptr) {
-        failure_ = zipErrorNumber(zip_error_code_zip(zip_get_error(archive_)));
-        zip_error_clear(archive_);
+        failure_ = zipErrorNumber(library_.zip_error_code_zip(library_.zip_get_error(archive_)));
+        library_.zip_error_clear(archive_);
         return failure_;
     }
     ++opens_;
@@ -62,9 +63,9 @@ int MemberStream::reopen() {
 int MemberStream::refill() {
     if (failure_ != 0) return failure_;
     if (file_ == nullptr) return error::kFileNotOpen;
-    const zip_int64_t got = zip_fread(file_, buffer_.data(), buffer_.size());
+    const zip_int64_t got = library_.zip_fread(file_, buffer_.data(), buffer_.size());
     if (got < 0) {
-        failure_ = zipErrorNumber(zip_error_code_zip(zip_file_get_error(file_)));
+        failure_ = zipErrorNumber(library_.zip_error_code_zip(library_.zip_file_get_error(file_)));
         return failure_;
     }
     buffer_start_ += end_;

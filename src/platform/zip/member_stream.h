@@ -10,6 +10,8 @@ struct zip_file;
 
 namespace zelk {
 
+struct ZipLibrary;
+
 // One member of an open archive, read as a stream of its bytes through a buffer of fixed
 // size, so that a member of any size is read in the same memory. Nothing is unpacked anywhere.
 // Failures come back as the viewer's error numbers; once a read failed, every later read
@@ -42,6 +44,7 @@ class MemberStream {
     int reopen();
     int refill();
 
+    const ZipLibrary& library_;
     zip* archive_;
     std::uint64_t index_;
     zip_file* file_ = nullptr;

@@ -3,17 +3,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "core/dos_name.h"
 #include "core/error_number.h"
 #include "platform/zip/archive_path.h"
+#include "platform/zip/zip_library.h"
 
 namespace zelk {
 
@@ -45,33 +47,70 @@ std::FILE* openRegularFile(const std::string& host_path) {
     return file;
 }
 
+// A ZIP archive ends with the record of its directory, which only the archive's comment (at
+// most 65,535 bytes) may follow: a file without its signature there is no archive, and is
+// known as none without the archive library.
+constexpr std::string_view kEndOfDirectorySignature = "PK\x05\x06";
+constexpr std::size_t kEndOfDirectoryBytes = 22;
+constexpr std::size_t kLongestComment = 65535;
+
+bool endsLikeAnArchive(std::span<const std::uint8_t> tail) {
+    const std::string_view text(reinterpret_cast<const char*>(tail.data()), tail.size());
+    return text.find(kEndOfDirectorySignature) != std::string_view::npos;
+}
+
+bool mayHoldArchive(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kEndOfDirectoryBytes) return false;
+    return endsLikeAnArchive(
+        bytes.last(std::min(bytes.size(), kEndOfDirectoryBytes + kLongestComment)));
+}
+
+// Reads the file's end and goes back to its start.
+bool mayHoldArchive(std::FILE* file) {
+    if (::fseeko(file, 0, SEEK_END) != 0) return false;
+    const off_t size = ::ftello(file);
+    if (size < static_cast<off_t>(kEndOfDirectoryBytes)) return false;
+    const auto reach = static_cast<off_t>(kEndOfDirectoryBytes + kLongestComment);
+    const off_t start = std::max<off_t>(0, size - reach);
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - start));
+    const bool read = ::fseeko(file, start, SEEK_SET) == 0 &&
+                      std::fread(tail.data(), 1, tail.size(), file) == tail.size();
+    std::rewind(file);
+    return read && endsLikeAnArchive(tail);
+}
+
 }  // namespace
 
-ZipArchive::ZipArchive(zip* archive) : archive_(archive) {}
+ZipArchive::ZipArchive(zip* archive) : library_(openedZipLibrary()), archive_(archive) {}
 
 ZipArchive::~ZipArchive() {
     // Read-only and unchanged: discarding writes nothing, as closing would not either.
-    zip_discard(archive_);
+    library_.zip_discard(archive_);
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::string& host_path) {
     if (host_path.find('\0') != std::string::npos) return nullptr;
     std::FILE* file = openRegularFile(host_path);
     if (file == nullptr) return nullptr;
+    if (!mayHoldArchive(file) || zipLibrary() == nullptr) {
+        std::fclose(file);
+        return nullptr;
+    }
+    const ZipLibrary& library = openedZipLibrary();
     zip_error_t failure;
-    zip_error_init(&failure);
-    zip_source_t* source = zip_source_filep_create(file, 0, kToTheEnd, &failure);
+    library.zip_error_init(&failure);
+    zip_source_t* source = library.zip_source_filep_create(file, 0, kToTheEnd, &failure);
     if (source == nullptr) {
         std::fclose(file);
-        zip_error_fini(&failure);
+        library.zip_error_fini(&failure);
         return nullptr;
     }
     // The directory is trusted as it stands: each member's own header and check sum are
     // checked when it is read, where a fault is reported with its number.
-    zip* archive = zip_open_from_source(source, ZIP_RDONLY, &failure);
-    zip_error_fini(&failure);
+    zip* archive = library.zip_open_from_source(source, ZIP_RDONLY, &failure);
+    library.zip_error_fini(&failure);
     if (archive == nullptr) {
-        zip_source_free(source);  // closes the file
+        library.zip_source_free(source);  // closes the file
         return nullptr;
     }
     std::unique_ptr<ZipArchive> opened(new ZipArchive(archive));
@@ -80,19 +119,20 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::string& host_path) {
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openBytes(std::span<const std::uint8_t> bytes) {
-    // An empty file is no archive; held in memory, no bytes are none either.
-    if (bytes.empty()) return nullptr;
+    if (!mayHoldArchive(bytes) || zipLibrary() == nullptr) return nullptr;
+    const ZipLibrary& library = openedZipLibrary();
     zip_error_t failure;
-    zip_error_init(&failure);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &failure);
+    library.zip_error_init(&failure);
+    zip_source_t* source =
+        library.zip_source_buffer_create(bytes.data(), bytes.size(), 0, &failure);
     if (source == nullptr) {
-        zip_error_fini(&failure);
+        library.zip_error_fini(&failure);
         return nullptr;
     }
-    zip* archive = zip_open_from_source(source, ZIP_RDONLY, &failure);
-    zip_error_fini(&failure);
+    zip* archive = library.zip_open_from_source(source, ZIP_RDONLY, &failure);
+    library.zip_error_fini(&failure);
     if (archive == nullptr) {
-        zip_source_free(source);
+        library.zip_source_free(source);
         return nullptr;
     }
     std::unique_ptr<ZipArchive> opened(new ZipArchive(archive));
@@ -106,11 +146,11 @@ bool ZipArchive::nameIsUtf8(std::uint64_t index, const char* raw_name) const {
     // UTF-8 flag (or a Unicode path field) says otherwise. Asked for the name by those rules,
     // it hands back the stored bytes themselves when they are UTF-8, and a converted copy
     // when they are code page 437.
-    return zip_get_name(archive_, index, ZIP_FL_ENC_STRICT) == raw_name;
+    return library_.zip_get_name(archive_, index, ZIP_FL_ENC_STRICT) == raw_name;
 }
 
 bool ZipArchive::buildTree() {
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    const zip_int64_t count = library_.zip_get_num_entries(archive_, 0);
     if (count < 0 || static_cast<std::uint64_t>(count) >= kNoMember) return false;
     nodes_.clear();
     nodes_.push_back(Node{});  // the top
@@ -121,7 +161,7 @@ bool ZipArchive::buildTree() {
     nodes_.reserve(static_cast<std::size_t>(count) + 1);
     for (zip_int64_t index = 0; index < count; ++index) {
         const auto member = static_cast<std::uint64_t>(index);
-        const char* raw_name = zip_get_name(archive_, member, ZIP_FL_ENC_RAW);
+        const char* raw_name = library_.zip_get_name(archive_, member, ZIP_FL_ENC_RAW);
         if (raw_name == nullptr) return false;
         const bool utf8 = nameIsUtf8(member, raw_name);
         const archive_path::MemberPath path = archive_path::splitMemberName(raw_name);
@@ -164,15 +204,15 @@ bool ZipArchive::buildTree() {
 }
 
 std::uint64_t ZipArchive::memberCount() const {
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    const zip_int64_t count = library_.zip_get_num_entries(archive_, 0);
     return count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }
 
 ArchiveMember ZipArchive::member(std::uint64_t index) const {
     ArchiveMember described;
-    const char* raw_name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+    const char* raw_name = library_.zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
     if (raw_name == nullptr) {
-        zip_error_clear(archive_);
+        library_.zip_error_clear(archive_);
         return described;
     }
     described.raw_name = raw_name;
@@ -180,15 +220,15 @@ ArchiveMember ZipArchive::member(std::uint64_t index) const {
     described.kind = archive_path::splitMemberName(raw_name).names_folder ? EntryKind::kFolder
                                                                           : EntryKind::kRegularFile;
     zip_stat_t status;
-    zip_stat_init(&status);
-    if (zip_stat_index(archive_, index, 0, &status) == 0) {
+    library_.zip_stat_init(&status);
+    if (library_.zip_stat_index(archive_, index, 0, &status) == 0) {
         described.size_bytes = status.size;
         described.method = status.comp_method;
         described.encrypted = status.encryption_method != ZIP_EM_NONE;
         described.readable_method =
-            zip_compression_method_supported(status.comp_method, kDecompress) != 0;
+            library_.zip_compression_method_supported(status.comp_method, kDecompress) != 0;
     } else {
-        zip_error_clear(archive_);
+        library_.zip_error_clear(archive_);
     }
     return described;
 }

@@ -18,6 +18,8 @@ struct zip;
 
 namespace zelk {
 
+struct ZipLibrary;
+
 // A ZIP archive opened read-only, once, and seen as a tree of folders and files: the folders
 // that member paths imply are folders, as are members whose names end in a separator. Member
 // names are placed by the rules of archive_path.h, so none lies outside the archive. When two
@@ -86,6 +88,7 @@ class ZipArchive {
     bool buildTree();
     bool nameIsUtf8(std::uint64_t index, const char* raw_name) const;
 
+    const ZipLibrary& library_;
     zip* archive_;
     std::vector<Node> nodes_;
     // Every entry but the top, ordered by folder, then name and kind, to find a folder's
