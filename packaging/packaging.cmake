@@ -93,6 +93,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZELK_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Both are loaded when first needed, so the linked libraries do not name them: the archive
 # library is needed to read a magazine as it is sent, the print service's only to print.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libzip4)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libzip4 (>= 1.7.0)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcups2)
 include(CPack)
