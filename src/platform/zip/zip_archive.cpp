@@ -65,6 +65,10 @@ bool mayHoldArchive(std::span<const std::uint8_t> bytes) {
         bytes.last(std::min(bytes.size(), kEndOfDirectoryBytes + kLongestComment)));
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 // Reads the file's end and goes back to its start.
 bool mayHoldArchive(std::FILE* file) {
     if (::fseeko(file, 0, SEEK_END) != 0) return false;
@@ -90,21 +94,18 @@ ZipArchive::~ZipArchive() {
 
 std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::string& host_path) {
     if (host_path.find('\0') != std::string::npos) return nullptr;
-    std::FILE* file = openRegularFile(host_path);
-    if (file == nullptr) return nullptr;
-    if (!mayHoldArchive(file) || zipLibrary() == nullptr) {
-        std::fclose(file);
-        return nullptr;
-    }
+    // Closed here until the archive's source owns it, also when memory runs out on the way.
+    std::unique_ptr<std::FILE, FileCloser> file(openRegularFile(host_path));
+    if (file == nullptr || !mayHoldArchive(file.get()) || zipLibrary() == nullptr) return nullptr;
     const ZipLibrary& library = openedZipLibrary();
     zip_error_t failure;
     library.zip_error_init(&failure);
-    zip_source_t* source = library.zip_source_filep_create(file, 0, kToTheEnd, &failure);
+    zip_source_t* source = library.zip_source_filep_create(file.get(), 0, kToTheEnd, &failure);
     if (source == nullptr) {
-        std::fclose(file);
         library.zip_error_fini(&failure);
         return nullptr;
     }
+    file.release();  // the source closes it from here on
     // The directory is trusted as it stands: each member's own header and check sum are
     // checked when it is read, where a fault is reported with its number.
     zip* archive = library.zip_open_from_source(source, ZIP_RDONLY, &failure);
