@@ -43,6 +43,10 @@ void* loadSharedLibrary(const char* name) {
     return handle;
 }
 
+void* findSymbol(void* library, const char* name) {
+    return dlsym(library, name);
+}
+
 bool loadFailedForMemory(const char* loader_message) {
     if (loader_message == nullptr || containsIgnoringCase(loader_message, kThreadDataFull)) {
         return false;

@@ -1,7 +1,5 @@
 #include "platform/print/cups_library.h"
 
-#include <dlfcn.h>
-
 #include "platform/posix/shared_library.h"
 
 namespace zelk {
@@ -16,11 +14,8 @@ const CupsLibrary* load() {
     void* handle = loadSharedLibrary(kLibraryName);
     if (handle == nullptr) return nullptr;
     static CupsLibrary library;
-    bool complete = true;
-#define ZELK_CUPS_RESOLVE(name)                                                    \
-    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name)); \
-    complete = complete && library.name != nullptr;
-    ZELK_CUPS_FUNCTIONS(ZELK_CUPS_RESOLVE)
+#define ZELK_CUPS_RESOLVE(name) &&resolveSymbol(handle, #name, library.name)
+    const bool complete = true ZELK_CUPS_FUNCTIONS(ZELK_CUPS_RESOLVE);
 #undef ZELK_CUPS_RESOLVE
     // The library stays loaded for the rest of the run: the port may print again.
     return complete ? &library : nullptr;

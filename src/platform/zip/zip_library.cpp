@@ -1,7 +1,5 @@
 #include "platform/zip/zip_library.h"
 
-#include <dlfcn.h>
-
 #include "platform/posix/shared_library.h"
 
 namespace zelk {
@@ -14,11 +12,8 @@ const ZipLibrary* load() {
     void* handle = loadSharedLibrary(kLibraryName);
     if (handle == nullptr) return nullptr;
     static ZipLibrary library;
-    bool complete = true;
-#define ZELK_ZIP_RESOLVE(name)                                                     \
-    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name)); \
-    complete = complete && library.name != nullptr;
-    ZELK_ZIP_FUNCTIONS(ZELK_ZIP_RESOLVE)
+#define ZELK_ZIP_RESOLVE(name) &&resolveSymbol(handle, #name, library.name)
+    const bool complete = true ZELK_ZIP_FUNCTIONS(ZELK_ZIP_RESOLVE);
 #undef ZELK_ZIP_RESOLVE
     // Loaded for the rest of the run: the archives it opened stay open.
     return complete ? &library : nullptr;
