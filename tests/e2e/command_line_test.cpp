@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,16 @@ const std::map<std::string, std::string> kNoDisplay = {{"DISPLAY", ""}, {"WAYLAN
 struct MagazineCase {
     const char* label;
     std::string argument;  // under the test's folder
+    bool through_archive = false;
 };
+
+// Whether the running process has the archive library mapped: it is loaded only once a file
+// turns out to hold an archive.
+bool mapsArchiveLibrary(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::string text{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+    return text.find("/libzip.so") != std::string::npos;
+}
 
 void PrintTo(const MagazineCase& test, std::ostream* out) {
     *out << test.argument;
@@ -83,6 +94,7 @@ TEST_P(NamedMagazine, OpensAfterTheTitleWithoutThePrompt) {
     ASSERT_TRUE(window.waitFor([](const Framebuffer& frame) {
         return rowTrimmed(frame, 1) == kFirstArticleLine;
     })) << screenText(window.lastScreen());
+    EXPECT_EQ(mapsArchiveLibrary(viewer.pid()), GetParam().through_archive);
 
     viewer.signal(SIGTERM);
     EXPECT_EQ(viewer.waitForExit(5s), 0);
@@ -91,9 +103,10 @@ TEST_P(NamedMagazine, OpensAfterTheTitleWithoutThePrompt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NamedMagazine,
-    ::testing::Values(MagazineCase{"Folder", "Zelk"}, MagazineCase{"SampleArchive", "ZELK.ZIP"},
-                      MagazineCase{"ArchiveWithTopFolder", "top.zip"},
-                      MagazineCase{"FolderInsideArchive", "top.zip/Zelk Issue 1"},
+    ::testing::Values(MagazineCase{"Folder", "Zelk"},
+                      MagazineCase{"SampleArchive", "ZELK.ZIP", true},
+                      MagazineCase{"ArchiveWithTopFolder", "top.zip", true},
+                      MagazineCase{"FolderInsideArchive", "top.zip/Zelk Issue 1", true},
                       MagazineCase{"AccentedFolders", "Téléchargements/Für Lehrer"},
                       // Characters that are wildcards in a DOS name are plain in a host's.
                       MagazineCase{"WildcardsInTheFolder", "Wild*Mag?"}),
