@@ -5,7 +5,7 @@
 namespace zelk {
 
 // The archive library, loaded the first time a file turns out to hold a ZIP archive. Linked, it
-// would bring its cryptography and compression libraries into every run, an eighth of the
+// would bring its cryptography and compression libraries into every run, a tenth of the
 // viewer's memory, also where no archive is ever opened.
 // clang-format off
 #define ZELK_ZIP_FUNCTIONS(X) \
