@@ -17,8 +17,8 @@ namespace zelk::x_display {
 
 namespace {
 
-// The ways a client asks the window manager to change a window's state (the window manager
-// specification's _NET_WM_STATE message).
+// The ways a client asks the window manager to change a window's state (the _NET_WM_STATE
+// message of the Extended Window Manager Hints).
 constexpr long kToggleState = 2;
 constexpr long kFromAnApplication = 1;
 constexpr int kPropertyFormat = 32;
@@ -100,7 +100,7 @@ Window supportingWindow(Display* display, Window window, Atom check) {
     return found;
 }
 
-// A window manager that follows the window manager specification names a window of its own on
+// A window manager that follows the Extended Window Manager Hints names a window of its own on
 // the root window and again on that window itself; a name left behind by one that has gone
 // points nowhere.
 bool windowManagerRuns(Display* display) {
