@@ -9,11 +9,11 @@ cd "$(dirname "$0")/.."
 
 run_packages=(
     build-essential cmake
-    libsdl2-dev libx11-dev libwayland-dev libcups2-dev libzip-dev libpng-dev zlib1g-dev unifont
+    libsdl2-dev libx11-dev libwayland-dev libcups2-dev libzip-dev libpng-dev zlib1g-dev libansilove-dev
     python3 python3-fonttools python3-brotli
 )
 test_packages=(
-    clang-format
+    clang-format ansilove
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils libxtst-dev libxdamage-dev
     weston libdecor-0-plugin-1-cairo

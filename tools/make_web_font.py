@@ -10,7 +10,7 @@ baseline. At 16 px, or any whole multiple of it, every edge falls on a pixel bou
 browser fills each pixel wholly or not at all and the page shows exactly the viewer's cells.
 
 The font carries the glyphs' copyright lines (the first lines of licence.txt) and the whole
-licence text in its name table, as the SIL Open Font License asks of every copy. It goes into
+licence text in its name table, as their BSD licence asks of every copy. It goes into
 out.woff2, and into out.cpp as base64 text for the export to embed.
 """
 

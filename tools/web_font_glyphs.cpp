@@ -1,5 +1,5 @@
-// Writes the viewer's own code page 437 glyphs in the .hex form of GNU Unifont, one line per
-// code, keyed by the Unicode character the code stands for, for the web font maker
+// Writes the viewer's own code page 437 glyphs in the .hex form (a code, a colon, 32 hex digits),
+// one line per code, keyed by the Unicode character the code stands for, for the web font maker
 // (tools/make_web_font.py). So the web pages show exactly the glyphs the viewer draws.
 //
 // Usage: web_font_glyphs out.hex

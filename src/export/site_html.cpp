@@ -110,8 +110,9 @@ std::string screenHtml(const SitePage& page) {
 
 std::string siteStyleSheet() {
     std::string css =
-        "/* ZELK 437: the glyphs of GNU Unifont by Roman Czyborra, Paul Hardy and others, under\n"
-        "   the SIL Open Font License 1.1, whose text the font carries. */\n"
+        "/* ZELK 437: the IBM PC's VGA 8x16 glyphs as libansilove carries them, by Stefan Vogt,\n"
+        "   Brian Cassidy and Frederic Cambus, under the BSD 2-Clause licence, whose text the\n"
+        "   font carries. */\n"
         "@font-face {\n"
         "  font-family: \"ZELK 437\";\n"
         "  src: url(\"data:font/woff2;base64,";

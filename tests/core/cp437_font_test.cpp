@@ -81,39 +81,14 @@ std::vector<std::string> picture(const Glyph& glyph) {
     return rows;
 }
 
-// A few glyphs as GNU Unifont draws them: a letter, an accented letter above 127, a PC symbol
-// from the control codes, a box corner that must join its neighbours at the cell's edges, and
-// a shade whose pattern must tile.
-TEST(Font, GlyphsAreTheFontsPictures) {
-    const struct {
-        int code;
-        std::vector<std::string> rows;
-    } cases[] = {
-        {'A',
-         {"........", "........", "........", "........", "...##...", "..#..#..", "..#..#..",
-          ".#....#.", ".#....#.", ".######.", ".#....#.", ".#....#.", ".#....#.", ".#....#.",
-          "........", "........"}},
-        {0x82,  // e acute
-         {"........", "........", "....##..", "..##....", "........", "........", "..####..",
-          ".#....#.", ".#....#.", ".######.", ".#......", ".#......", ".#....#.", "..####..",
-          "........", "........"}},
-        {0x01,  // smiling face
-         {"........", "........", "........", "........", "..####..", ".#....#.", "#......#",
-          "#.#..#.#", "#......#", "#.#..#.#", "#..##..#", ".#....#.", "..####..", "........",
-          "........", "........"}},
-        {0xC9,  // double-line top-left corner
-         {"........", "........", "........", "........", "........", "........", "...#####",
-          "...#....", "...#.###", "...#.#..", "...#.#..", "...#.#..", "...#.#..", "...#.#..",
-          "...#.#..", "...#.#.."}},
-        {0xB0,  // light shade
-         {"#...#...", "..#...#.", "#...#...", "..#...#.", "#...#...", "..#...#.", "#...#...",
-          "..#...#.", "#...#...", "..#...#.", "#...#...", "..#...#.", "#...#...", "..#...#.",
-          "#...#...", "..#...#."}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(picture(fontGlyphs()[static_cast<std::size_t>(c.code)]), c.rows);
-    }
+// The PC's own zero has a dot in its middle, as the VGA font of the Linux console has it; other
+// cards' ROMs slash it. The whole set is checked against ansilove's font elsewhere.
+TEST(Font, ZeroIsThePcsDottedZero) {
+    const std::vector<std::string> dotted_zero = {"........", "........", "..###...", ".##.##..",
+                                                  "##...##.", "##...##.", "##.#.##.", "##.#.##.",
+                                                  "##...##.", "##...##.", ".##.##..", "..###...",
+                                                  "........", "........", "........", "........"};
+    EXPECT_EQ(picture(fontGlyphs()['0']), dotted_zero);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ usr/share/applications/$app_id.desktop
 usr/share/doc/zelkview/README.md
 usr/share/doc/zelkview/changelog.gz
 usr/share/doc/zelkview/copyright
-usr/share/doc/zelkview/licences/unifont-OFL-1.1.txt
+usr/share/doc/zelkview/licences/libansilove-BSD-2-Clause.txt
 EOF
     for size in 16 24 32 48 64 128 256; do
         echo "usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"

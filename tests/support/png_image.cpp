@@ -125,4 +125,24 @@ PngReadResult readPng(const std::filesystem::path& path, int scale) {
     return {frame, {}};
 }
 
+InkPicture readInk(const std::filesystem::path& path) {
+    PngImage png;
+    InkPicture picture;
+    if (!png_image_begin_read_from_file(&png.get(), path.c_str())) {
+        picture.error = "cannot read " + path.string() + ": " + png.message();
+        return picture;
+    }
+    png.get().format = PNG_FORMAT_GRAY;
+    std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(png.get()));
+    if (!png_image_finish_read(&png.get(), nullptr, grey.data(), 0, nullptr)) {
+        picture.error = "cannot decode " + path.string() + ": " + png.message();
+        return picture;
+    }
+    picture.width_px = static_cast<int>(png.get().width);
+    picture.height_px = static_cast<int>(png.get().height);
+    picture.lit.reserve(grey.size());
+    for (const std::uint8_t level : grey) picture.lit.push_back(level != 0);
+    return picture;
+}
+
 }  // namespace zelk::testing

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/framebuffer.h"
 
@@ -25,5 +26,19 @@ struct PngReadResult {
 // square of scale by scale pixels of one colour (a screenshot at a higher device pixel ratio);
 // a square of mixed colours makes it unusable too.
 PngReadResult readPng(const std::filesystem::path& path, int scale = 1);
+
+// A picture of any size reduced to where it is lit: a pixel that is not black. For comparing
+// with another renderer's pictures, whose colours are its own.
+struct InkPicture {
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<bool> lit;  // row after row; empty when the picture could not be read
+    std::string error;      // why, when it could not
+
+    bool litAt(int x_px, int y_px) const {
+        return lit[static_cast<std::size_t>(y_px * width_px + x_px)];
+    }
+};
+InkPicture readInk(const std::filesystem::path& path);
 
 }  // namespace zelk::testing
