@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/fatal_error.h"
+#include "core/errors/fatal_error.h"
 #include "core/key_press.h"
 #include "core/printer.h"
 #include "core/text_file.h"

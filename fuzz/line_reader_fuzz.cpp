@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
 #include "core/text_file.h"
 #include "platform/memory/memory_file_system.h"
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/error_meaning.h"
+#include "core/errors/error_meaning.h"
 #include "core/fallback_platform.h"
 #include "core/utf8.h"
 #include "export/export_command.h"

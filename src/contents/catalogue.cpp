@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/location.h"
+#include "core/errors/location.h"
 #include "core/magazine_files.h"
 #include "core/number_rule.h"
 #include "core/text_file.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/colour.h"
+#include "core/errors/location.h"
 #include "core/key_press.h"
-#include "core/location.h"
 
 namespace zelk {
 

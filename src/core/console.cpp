@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/colour.h"
-#include "core/error_number.h"
-#include "core/fatal_error.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
 #include "core/font.h"
-#include "core/location.h"
 
 namespace zelk {
 

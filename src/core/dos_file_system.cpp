@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 
 namespace zelk {
 

@@ -1,8 +1,8 @@
 #include "core/printer.h"
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
 
 namespace zelk {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
 
 namespace zelk {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/dos_name.h"
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
 
 namespace zelk {
 

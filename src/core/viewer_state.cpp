@@ -1,7 +1,7 @@
 #include "core/viewer_state.h"
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
 
 namespace zelk {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
 
 namespace zelk {
 

@@ -4,7 +4,7 @@
 
 #include "core/colour.h"
 #include "core/console.h"
-#include "core/fatal_error.h"
+#include "core/errors/fatal_error.h"
 #include "core/magazine_files.h"
 #include "core/text_file.h"
 #include "export/png_encoder.h"

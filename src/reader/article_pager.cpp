@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/colour.h"
+#include "core/errors/location.h"
 #include "core/key_press.h"
-#include "core/location.h"
 #include "core/magazine_files.h"
 #include "core/whole_number.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/colour.h"
-#include "core/location.h"
+#include "core/errors/location.h"
 #include "core/screen_block.h"
 #include "core/whole_number.h"
 

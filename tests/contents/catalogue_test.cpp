@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/error_number.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
 #include "core/number_rule.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"

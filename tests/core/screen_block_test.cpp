@@ -8,8 +8,8 @@
 
 #include "core/colour.h"
 #include "core/console.h"
-#include "core/error_number.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_platform.h"
 #include "support/expect_fatal.h"

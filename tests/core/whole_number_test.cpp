@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "support/expect_fatal.h"
 
 namespace zelk {

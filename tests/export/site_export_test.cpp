@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/colour.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "core/key_press.h"
 #include "export/export_command.h"
 #include "export_fixture.h"

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
 #include "core/magazine_files.h"
 #include "core/text_file.h"
 #include "platform/memory/memory_file_system.h"

@@ -14,7 +14,7 @@
 
 #include "core/colour.h"
 #include "core/console.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "support/file_bytes.h"

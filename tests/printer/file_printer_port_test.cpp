@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/error_number.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
 #include "core/printer.h"
 #include "support/expect_fatal.h"
 #include "support/temp_folder.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
 #include "core/key_press.h"
-#include "core/location.h"
 #include "core/printer.h"
 #include "core/printer_port.h"
 #include "core/viewer_state.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "core/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "support/file_bytes.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "core/key_press.h"
 #include "core/printer_port.h"
 #include "platform/memory/memory_file_system.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/colour.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
 #include "core/key_press.h"
-#include "core/location.h"
 #include "core/printer_port.h"
 #include "platform/memory/memory_file_system.h"
 #include "support/screen_reader.h"

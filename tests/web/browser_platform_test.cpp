@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/colour.h"
-#include "core/fatal_error.h"
+#include "core/errors/fatal_error.h"
 #include "core/key_press.h"
 #include "core/tick_clock.h"
 #include "fake_page.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/colour.h"
-#include "core/fatal_error.h"
+#include "core/errors/fatal_error.h"
 #include "core/tick_clock.h"
 #include "platform/browser/page_bridge.h"
 #include "platform/browser/page_text.h"

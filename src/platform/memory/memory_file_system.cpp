@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 
 namespace zelk {
 

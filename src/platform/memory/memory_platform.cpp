@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/fatal_error.h"
+#include "core/errors/fatal_error.h"
 #include "core/key_mapping.h"
 
 namespace zelk {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "platform/posix/host_errors.h"
 
 namespace zelk {

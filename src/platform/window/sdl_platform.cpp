@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "core/colour.h"
-#include "core/fatal_error.h"
+#include "core/errors/fatal_error.h"
 #include "core/key_mapping.h"
 #include "core/tick_clock.h"
 #include "platform/window/frame_scaler.h"

@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "platform/zip/archive_path.h"
 
 namespace zelk {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "platform/zip/archive_path.h"
 #include "platform/zip/zip_library.h"
 

@@ -1,8 +1,8 @@
-#include "core/error_meaning.h"
+#include "core/errors/error_meaning.h"
 
 #include <iterator>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 
 namespace zelk {
 
