@@ -14,7 +14,7 @@
 
 #include "core/errors/error_meaning.h"
 #include "core/fallback_platform.h"
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
 #include "platform/print/cups_printer_port.h"

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "core/cp437.h"
+#include "core/text/cp437.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/errors/location.h"
 #include "core/magazine_files.h"
-#include "core/number_rule.h"
+#include "core/text/number_rule.h"
 #include "core/text_file.h"
 
 namespace zelk {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/cp437.h"
+#include "core/text/cp437.h"
 
 namespace zelk {
 

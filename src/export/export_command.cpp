@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "core/magazine_files.h"
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 #include "export/site_export.h"
 #include "viewer/command_line.h"
 

@@ -7,7 +7,7 @@
 #include "core/errors/location.h"
 #include "core/key_press.h"
 #include "core/magazine_files.h"
-#include "core/whole_number.h"
+#include "core/text/whole_number.h"
 
 namespace zelk {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "core/colour.h"
-#include "core/cp437.h"
-#include "core/field_rule.h"
 #include "core/key_press.h"
 #include "core/magazine_files.h"
+#include "core/text/cp437.h"
+#include "core/text/field_rule.h"
 
 namespace zelk {
 

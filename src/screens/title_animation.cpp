@@ -6,7 +6,7 @@
 #include "core/colour.h"
 #include "core/errors/location.h"
 #include "core/screen_block.h"
-#include "core/whole_number.h"
+#include "core/text/whole_number.h"
 
 namespace zelk {
 

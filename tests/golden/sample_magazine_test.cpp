@@ -12,7 +12,7 @@
 
 #include "core/key_press.h"
 #include "core/magazine_files.h"
-#include "core/number_rule.h"
+#include "core/text/number_rule.h"
 #include "core/viewer_state.h"
 #include "support/file_bytes.h"
 #include "support/scripted_run.h"

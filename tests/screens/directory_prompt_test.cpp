@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/field_rule.h"
 #include "core/framebuffer.h"
 #include "core/key_press.h"
+#include "core/text/field_rule.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"

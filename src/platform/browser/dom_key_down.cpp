@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "core/key_mapping.h"
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 namespace {

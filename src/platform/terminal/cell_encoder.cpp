@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "core/colour.h"
-#include "core/cp437.h"
-#include "core/utf8.h"
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 #include "platform/posix/terminal_screen.h"
 
 namespace zelk {

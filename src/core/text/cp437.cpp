@@ -1,10 +1,10 @@
-#include "core/cp437.h"
+#include "core/text/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "core/field_rule.h"
+#include "core/text/field_rule.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "core/number_rule.h"
+#include "core/text/number_rule.h"
 
 #include <cstdint>
 #include <cstdlib>

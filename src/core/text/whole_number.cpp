@@ -1,4 +1,4 @@
-#include "core/whole_number.h"
+#include "core/text/whole_number.h"
 
 #include <cmath>
 #include <limits>
