@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/font.h"
+#include "core/display/font.h"
 #include "core/text/cp437.h"
 
 int main(int argc, char** argv) {

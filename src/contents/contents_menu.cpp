@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "core/errors/location.h"
 #include "core/key_press.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
+#include "core/display/font.h"
 #include "core/errors/error_number.h"
 #include "core/errors/fatal_error.h"
 #include "core/errors/location.h"
-#include "core/font.h"
 
 namespace zelk {
 

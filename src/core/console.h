@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/font.h"
-#include "core/frame_region.h"
-#include "core/framebuffer.h"
+#include "core/display/font.h"
+#include "core/display/frame_region.h"
+#include "core/display/framebuffer.h"
+#include "core/display/screen_block.h"
 #include "core/key_press.h"
 #include "core/line_input.h"
 #include "core/platform.h"
-#include "core/screen_block.h"
 
 namespace zelk {
 

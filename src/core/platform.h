@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/frame_region.h"
-#include "core/framebuffer.h"
+#include "core/display/frame_region.h"
+#include "core/display/framebuffer.h"
 #include "core/host_wait.h"
 #include "core/key_press.h"
 #include "core/line_input.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/colour.h"
 #include "core/console.h"
+#include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
 #include "core/magazine_files.h"
 #include "core/text_file.h"

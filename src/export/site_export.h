@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/display/framebuffer.h"
 #include "core/file_system.h"
-#include "core/framebuffer.h"
 #include "core/output_folder.h"
 #include "export/export_stamp.h"
 #include "export/site_html.h"

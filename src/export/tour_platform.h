@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 #include "core/viewer_state.h"
 #include "export/tour_observer.h"
 #include "export/watched_files.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "core/key_press.h"
 #include "core/magazine_files.h"
 #include "core/text/cp437.h"

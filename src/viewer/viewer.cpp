@@ -8,8 +8,8 @@
 
 #include "contents/catalogue.h"
 #include "contents/contents_menu.h"
-#include "core/colour.h"
 #include "core/console.h"
+#include "core/display/colour.h"
 #include "core/errors/error_number.h"
 #include "core/errors/fatal_error.h"
 #include "core/errors/location.h"

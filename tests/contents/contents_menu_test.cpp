@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
 #include "core/console.h"
+#include "core/display/colour.h"
 #include "core/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"

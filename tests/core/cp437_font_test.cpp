@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/font.h"
+#include "core/display/font.h"
 #include "core/text/cp437.h"
 
 namespace zelk {

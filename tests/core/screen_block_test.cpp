@@ -1,4 +1,4 @@
-#include "core/screen_block.h"
+#include "core/display/screen_block.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "core/colour.h"
 #include "core/console.h"
+#include "core/display/colour.h"
 #include "core/errors/error_number.h"
 #include "core/errors/location.h"
 #include "core/viewer_state.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "core/errors/error_number.h"
 #include "core/key_press.h"
 #include "export/export_command.h"

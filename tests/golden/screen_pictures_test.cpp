@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/colour.h"
 #include "core/console.h"
+#include "core/display/colour.h"
 #include "core/errors/error_number.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 #include "core/key_press.h"
 #include "core/text/field_rule.h"
 #include "core/viewer_state.h"

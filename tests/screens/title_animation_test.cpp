@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 #include "core/key_press.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_platform.h"

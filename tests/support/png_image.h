@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 
 namespace zelk::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 #include "core/key_press.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_file_system.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/console.h"
-#include "core/font.h"
+#include "core/display/font.h"
 #include "core/key_press.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_platform.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "core/errors/error_number.h"
 #include "core/errors/location.h"
 #include "core/key_press.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
 #include "core/key_press.h"
 #include "core/tick_clock.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
 #include "core/tick_clock.h"
 #include "platform/browser/page_bridge.h"

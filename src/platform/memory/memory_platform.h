@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 #include "core/host_wait.h"
 #include "core/key_press.h"
 #include "core/platform.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "core/text/cp437.h"
 #include "core/text/utf8.h"
 #include "platform/posix/terminal_screen.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 #include "core/platform.h"
 #include "core/terminal_input_decoder.h"
 #include "platform/posix/terminal_screen.h"

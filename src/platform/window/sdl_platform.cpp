@@ -19,7 +19,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
 #include "core/key_mapping.h"
 #include "core/tick_clock.h"

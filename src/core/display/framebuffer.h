@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "core/font.h"
+#include "core/display/font.h"
 
 namespace zelk {
 

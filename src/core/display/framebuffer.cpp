@@ -1,9 +1,9 @@
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "core/screen_block.h"
+#include "core/display/screen_block.h"
 
 #include <utility>
 
