@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/printer.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_printer_port.h"

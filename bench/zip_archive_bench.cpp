@@ -25,7 +25,7 @@
 
 #include "core/console.h"
 #include "core/errors/fatal_error.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/printer.h"
 #include "core/text_file.h"
 #include "core/viewer_state.h"

@@ -7,8 +7,8 @@
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
 #include "core/display/screen_block.h"
-#include "core/key_press.h"
-#include "core/line_input.h"
+#include "core/input/key_press.h"
+#include "core/input/line_input.h"
 #include "core/platform.h"
 
 namespace zelk {

@@ -6,8 +6,8 @@
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
 #include "core/host_wait.h"
-#include "core/key_press.h"
-#include "core/line_input.h"
+#include "core/input/key_press.h"
+#include "core/input/line_input.h"
 
 namespace zelk {
 

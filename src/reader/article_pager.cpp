@@ -5,7 +5,7 @@
 
 #include "core/display/colour.h"
 #include "core/errors/location.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/magazine_files.h"
 #include "core/text/whole_number.h"
 

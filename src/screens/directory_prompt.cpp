@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/display/colour.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/magazine_files.h"
 #include "core/text/cp437.h"
 #include "core/text/field_rule.h"

@@ -6,8 +6,8 @@
 
 #include "core/console.h"
 #include "core/file_system.h"
-#include "core/key_press.h"
-#include "core/line_input.h"
+#include "core/input/key_press.h"
+#include "core/input/line_input.h"
 #include "core/viewer_state.h"
 
 namespace zelk {

@@ -1,4 +1,4 @@
-#include "core/key_mapping.h"
+#include "core/input/key_mapping.h"
 
 #include <gtest/gtest.h>
 

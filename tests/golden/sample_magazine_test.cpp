@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/magazine_files.h"
 #include "core/text/number_rule.h"
 #include "core/viewer_state.h"

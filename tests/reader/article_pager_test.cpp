@@ -11,7 +11,7 @@
 #include "core/console.h"
 #include "core/errors/error_number.h"
 #include "core/errors/location.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/printer.h"
 #include "core/printer_port.h"
 #include "core/viewer_state.h"

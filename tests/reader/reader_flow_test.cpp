@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/magazine_files.h"
 #include "support/screen_reader.h"
 #include "support/scripted_run.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/display/font.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "support/screen_reader.h"
 #include "support/scripted_run.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/errors/error_number.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/printer_port.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"

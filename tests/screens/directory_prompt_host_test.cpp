@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_file_system.h"

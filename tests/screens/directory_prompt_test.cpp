@@ -8,7 +8,7 @@
 
 #include "core/console.h"
 #include "core/display/framebuffer.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/text/field_rule.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_file_system.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "screens/directory_prompt.h"

@@ -6,7 +6,7 @@
 
 #include "core/errors/error_number.h"
 #include "core/errors/location.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "support/screen_reader.h"
 #include "support/scripted_run.h"
 

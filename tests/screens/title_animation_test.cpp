@@ -7,7 +7,7 @@
 
 #include "core/console.h"
 #include "core/display/framebuffer.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/display/framebuffer.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"

@@ -8,7 +8,7 @@
 
 #include "core/console.h"
 #include "core/display/font.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_platform.h"
 #include "screens/title_animation.h"

@@ -10,7 +10,7 @@
 #include "core/display/colour.h"
 #include "core/errors/error_number.h"
 #include "core/errors/location.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/printer_port.h"
 #include "platform/memory/memory_file_system.h"
 #include "support/screen_reader.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "core/key_mapping.h"
+#include "core/input/key_mapping.h"
 #include "core/text/utf8.h"
 
 namespace zelk {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/key_mapping.h"
+#include "core/input/key_mapping.h"
 #include "core/text/cp437.h"
 #include "core/text/utf8.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/errors/fatal_error.h"
-#include "core/key_mapping.h"
+#include "core/input/key_mapping.h"
 
 namespace zelk {
 

@@ -11,7 +11,7 @@
 
 #include "core/display/framebuffer.h"
 #include "core/host_wait.h"
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "core/platform.h"
 
 namespace zelk {

@@ -1,9 +1,9 @@
-#include "core/terminal_input_decoder.h"
+#include "core/input/terminal_input_decoder.h"
 
 #include <array>
 #include <optional>
 
-#include "core/key_mapping.h"
+#include "core/input/key_mapping.h"
 
 namespace zelk {
 namespace {

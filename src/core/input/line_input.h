@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 
 namespace zelk {
 
