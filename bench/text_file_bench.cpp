@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/errors/error_number.h"
-#include "core/text_file.h"
+#include "core/files/text_file.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace zelk {

@@ -25,9 +25,9 @@
 
 #include "core/console.h"
 #include "core/errors/fatal_error.h"
+#include "core/files/text_file.h"
 #include "core/input/key_press.h"
 #include "core/printer.h"
-#include "core/text_file.h"
 #include "core/viewer_state.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/errors/location.h"
-#include "core/magazine_files.h"
+#include "core/files/magazine_files.h"
+#include "core/files/text_file.h"
 #include "core/text/number_rule.h"
-#include "core/text_file.h"
 
 namespace zelk {
 

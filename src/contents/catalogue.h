@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/console.h"
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 #include "core/viewer_state.h"
 
 namespace zelk {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 #include "core/output_folder.h"
 
 namespace zelk {

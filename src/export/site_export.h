@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/display/framebuffer.h"
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 #include "core/output_folder.h"
 #include "export/export_stamp.h"
 #include "export/site_html.h"

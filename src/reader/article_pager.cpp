@@ -5,8 +5,8 @@
 
 #include "core/display/colour.h"
 #include "core/errors/location.h"
+#include "core/files/magazine_files.h"
 #include "core/input/key_press.h"
-#include "core/magazine_files.h"
 #include "core/text/whole_number.h"
 
 namespace zelk {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/file_system.h"
+#include "core/files/file_system.h"
+#include "core/files/text_file.h"
 #include "core/printer.h"
-#include "core/text_file.h"
 #include "core/viewer_state.h"
 
 namespace zelk {

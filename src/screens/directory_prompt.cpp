@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "core/display/colour.h"
+#include "core/files/magazine_files.h"
 #include "core/input/key_press.h"
-#include "core/magazine_files.h"
 #include "core/text/cp437.h"
 #include "core/text/field_rule.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/console.h"
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 #include "core/input/key_press.h"
 #include "core/input/line_input.h"
 #include "core/viewer_state.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 #include "core/platform.h"
 #include "core/printer.h"
 #include "core/printer_port.h"

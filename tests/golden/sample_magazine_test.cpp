@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/magazine_files.h"
 #include "core/input/key_press.h"
-#include "core/magazine_files.h"
 #include "core/text/number_rule.h"
 #include "core/viewer_state.h"
 #include "support/file_bytes.h"

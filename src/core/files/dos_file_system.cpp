@@ -1,9 +1,9 @@
-#include "core/dos_file_system.h"
+#include "core/files/dos_file_system.h"
 
 #include <utility>
 
-#include "core/dos_name.h"
 #include "core/errors/error_number.h"
+#include "core/files/dos_name.h"
 
 namespace zelk {
 

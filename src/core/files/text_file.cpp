@@ -1,11 +1,11 @@
-#include "core/text_file.h"
+#include "core/files/text_file.h"
 
 #include <algorithm>
 
-#include "core/dos_name.h"
 #include "core/errors/error_number.h"
 #include "core/errors/fatal_error.h"
 #include "core/errors/location.h"
+#include "core/files/dos_name.h"
 
 namespace zelk {
 

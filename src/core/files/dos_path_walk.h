@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dos_name.h"
-#include "core/folder_tree.h"
+#include "core/files/dos_name.h"
+#include "core/files/folder_tree.h"
 
 namespace zelk {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/dos_path_walk.h"
-#include "core/file_system.h"
-#include "core/folder_tree.h"
+#include "core/files/dos_path_walk.h"
+#include "core/files/file_system.h"
+#include "core/files/folder_tree.h"
 
 namespace zelk {
 

@@ -1,10 +1,10 @@
-#include "core/dos_path_walk.h"
+#include "core/files/dos_path_walk.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "core/magazine_files.h"
+#include "core/files/magazine_files.h"
 
 namespace zelk {
 

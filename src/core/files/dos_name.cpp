@@ -1,4 +1,4 @@
-#include "core/dos_name.h"
+#include "core/files/dos_name.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/folder_entry.h"
+#include "core/files/folder_entry.h"
 
 // How a DOS-style name picks an entry of a folder. The viewer upper-cases every name it opens
 // and the catalogues were written for DOS, while a host's names may differ in case, run past

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/folder_entry.h"
+#include "core/files/folder_entry.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "core/folder_entry.h"
+#include "core/files/folder_entry.h"
 
 #include <algorithm>
 #include <utility>
