@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/errors/error_meaning.h"
-#include "core/fallback_platform.h"
+#include "core/ports/fallback_platform.h"
 #include "core/text/utf8.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"

@@ -9,7 +9,7 @@
 #include "core/display/screen_block.h"
 #include "core/input/key_press.h"
 #include "core/input/line_input.h"
-#include "core/platform.h"
+#include "core/ports/platform.h"
 
 namespace zelk {
 

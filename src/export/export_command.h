@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/files/file_system.h"
-#include "core/output_folder.h"
+#include "core/ports/output_folder.h"
 
 namespace zelk {
 

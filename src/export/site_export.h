@@ -7,7 +7,7 @@
 
 #include "core/display/framebuffer.h"
 #include "core/files/file_system.h"
-#include "core/output_folder.h"
+#include "core/ports/output_folder.h"
 #include "export/export_stamp.h"
 #include "export/site_html.h"
 #include "export/tour_observer.h"

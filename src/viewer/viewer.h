@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "core/files/file_system.h"
-#include "core/platform.h"
+#include "core/ports/platform.h"
+#include "core/ports/printer_port.h"
 #include "core/printer.h"
-#include "core/printer_port.h"
 #include "core/viewer_state.h"
 #include "viewer/window_title.h"
 

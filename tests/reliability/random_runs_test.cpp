@@ -13,7 +13,7 @@
 
 #include "core/errors/error_number.h"
 #include "core/input/key_press.h"
-#include "core/printer_port.h"
+#include "core/ports/printer_port.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "support/scripted_run.h"

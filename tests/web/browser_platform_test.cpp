@@ -12,7 +12,7 @@
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
 #include "core/input/key_press.h"
-#include "core/tick_clock.h"
+#include "core/ports/tick_clock.h"
 #include "fake_page.h"
 
 namespace zelk {

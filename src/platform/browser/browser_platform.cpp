@@ -6,7 +6,7 @@
 
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
-#include "core/tick_clock.h"
+#include "core/ports/tick_clock.h"
 #include "platform/browser/page_bridge.h"
 #include "platform/browser/page_text.h"
 

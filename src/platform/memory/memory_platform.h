@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/display/framebuffer.h"
-#include "core/host_wait.h"
 #include "core/input/key_press.h"
-#include "core/platform.h"
+#include "core/ports/host_wait.h"
+#include "core/ports/platform.h"
 
 namespace zelk {
 

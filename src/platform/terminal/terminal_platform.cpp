@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core/errors/fatal_error.h"
-#include "core/tick_clock.h"
+#include "core/ports/tick_clock.h"
 #include "platform/terminal/cell_painter.h"
 #include "platform/terminal/image_painter.h"
 

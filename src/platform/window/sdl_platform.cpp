@@ -22,7 +22,7 @@
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
 #include "core/input/key_mapping.h"
-#include "core/tick_clock.h"
+#include "core/ports/tick_clock.h"
 #include "platform/window/frame_scaler.h"
 #include "platform/window/wayland_seat.h"
 #include "platform/window/x_display.h"

@@ -5,9 +5,9 @@
 
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
-#include "core/host_wait.h"
 #include "core/input/key_press.h"
 #include "core/input/line_input.h"
+#include "core/ports/host_wait.h"
 
 namespace zelk {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "core/platform.h"
+#include "core/ports/platform.h"
 
 namespace zelk {
 
