@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/console.h"
+#include "core/console/console.h"
 #include "core/display/colour.h"
 #include "platform/memory/memory_platform.h"
 

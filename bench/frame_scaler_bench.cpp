@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
+#include "core/console/console.h"
 #include "core/display/colour.h"
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/console.h"
+#include "core/console/console.h"
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
 #include "core/files/magazine_files.h"

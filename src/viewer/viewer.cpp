@@ -8,7 +8,7 @@
 
 #include "contents/catalogue.h"
 #include "contents/contents_menu.h"
-#include "core/console.h"
+#include "core/console/console.h"
 #include "core/display/colour.h"
 #include "core/errors/error_number.h"
 #include "core/errors/fatal_error.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
+#include "core/console/console.h"
 #include "core/errors/error_number.h"
 #include "core/errors/location.h"
 #include "core/text/number_rule.h"

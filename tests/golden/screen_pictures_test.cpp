@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/console.h"
+#include "core/console/console.h"
 #include "core/display/colour.h"
 #include "core/errors/error_number.h"
 #include "platform/memory/memory_file_system.h"

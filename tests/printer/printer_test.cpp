@@ -1,4 +1,4 @@
-#include "core/printer.h"
+#include "core/console/printer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
+#include "core/console/console.h"
 #include "core/display/colour.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/terminal/kitty_encoder.h"

@@ -1,4 +1,4 @@
-#include "core/viewer_state.h"
+#include "core/console/viewer_state.h"
 
 #include "core/errors/error_number.h"
 #include "core/errors/fatal_error.h"

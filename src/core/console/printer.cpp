@@ -1,4 +1,4 @@
-#include "core/printer.h"
+#include "core/console/printer.h"
 
 #include "core/errors/error_number.h"
 #include "core/errors/fatal_error.h"

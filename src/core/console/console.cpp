@@ -1,4 +1,4 @@
-#include "core/console.h"
+#include "core/console/console.h"
 
 #include <algorithm>
 #include <array>
