@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "platform/browser/browser_platform.h"
 #include "platform/browser/browser_printer_port.h"
 #include "platform/browser/dom_key_down.h"

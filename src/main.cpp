@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/error_meaning.h"
-#include "core/fallback_platform.h"
-#include "core/utf8.h"
+#include "core/errors/error_meaning.h"
+#include "core/ports/fallback_platform.h"
+#include "core/text/utf8.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
 #include "platform/print/cups_printer_port.h"

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/font.h"
-#include "core/framebuffer.h"
+#include "core/display/colour.h"
+#include "core/display/font.h"
+#include "core/display/framebuffer.h"
 
 namespace {
 

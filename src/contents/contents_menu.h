@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/console.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
 
 namespace zelk {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/magazine_files.h"
-#include "core/utf8.h"
+#include "core/files/magazine_files.h"
+#include "core/text/utf8.h"
 #include "export/site_export.h"
 #include "viewer/command_line.h"
 

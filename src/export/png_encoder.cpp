@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <cstdint>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 

@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
-#include "core/colour.h"
-#include "core/console.h"
-#include "core/fatal_error.h"
-#include "core/magazine_files.h"
-#include "core/text_file.h"
+#include "core/console/console.h"
+#include "core/display/colour.h"
+#include "core/errors/fatal_error.h"
+#include "core/files/magazine_files.h"
+#include "core/files/text_file.h"
 #include "export/png_encoder.h"
 #include "export/utf8_text.h"
 #include "export/viewer_tour.h"

@@ -4,7 +4,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 
 namespace zelk {
 

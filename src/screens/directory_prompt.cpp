@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/colour.h"
-#include "core/cp437.h"
-#include "core/field_rule.h"
-#include "core/key_press.h"
-#include "core/magazine_files.h"
+#include "core/display/colour.h"
+#include "core/files/magazine_files.h"
+#include "core/input/key_press.h"
+#include "core/text/cp437.h"
+#include "core/text/field_rule.h"
 
 namespace zelk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/console.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
 
 namespace zelk {
 

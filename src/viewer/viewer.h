@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_system.h"
-#include "core/platform.h"
-#include "core/printer.h"
-#include "core/printer_port.h"
-#include "core/viewer_state.h"
+#include "core/console/printer.h"
+#include "core/console/viewer_state.h"
+#include "core/files/file_system.h"
+#include "core/ports/platform.h"
+#include "core/ports/printer_port.h"
 #include "viewer/window_title.h"
 
 namespace zelk {

@@ -1,7 +1,7 @@
 #include "viewer/window_title.h"
 
-#include "core/cp437.h"
-#include "core/utf8.h"
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 

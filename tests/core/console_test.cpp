@@ -1,4 +1,4 @@
-#include "core/console.h"
+#include "core/console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/error_number.h"
-#include "core/font.h"
-#include "core/location.h"
+#include "core/display/colour.h"
+#include "core/display/font.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
 #include "platform/memory/memory_platform.h"
 #include "support/expect_fatal.h"
 #include "support/screen_reader.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cp437.h"
-#include "core/font.h"
+#include "core/display/font.h"
+#include "core/text/cp437.h"
 
 namespace zelk {
 namespace {

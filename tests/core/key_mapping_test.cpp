@@ -1,11 +1,11 @@
-#include "core/key_mapping.h"
+#include "core/input/key_mapping.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/cp437.h"
+#include "core/text/cp437.h"
 
 namespace zelk {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/screen_block.h"
+#include "core/display/screen_block.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/console.h"
-#include "core/error_number.h"
-#include "core/location.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
+#include "core/display/colour.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
 #include "platform/memory/memory_platform.h"
 #include "support/expect_fatal.h"
 #include "support/screen_reader.h"

@@ -1,10 +1,10 @@
-#include "core/whole_number.h"
+#include "core/text/whole_number.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "support/expect_fatal.h"
 
 namespace zelk {

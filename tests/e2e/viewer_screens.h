@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 #include "support/screen_reader.h"
 #include "x_session.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "support/png_image.h"
 #include "support/rgb_picture.h"
 #include "support/screen_reader.h"

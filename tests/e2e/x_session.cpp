@@ -18,7 +18,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 #include "platform/memory/memory_file_system.h"
 #include "support/temp_folder.h"
 

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/magazine_files.h"
-#include "core/text_file.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/files/magazine_files.h"
+#include "core/files/text_file.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/zip/archive_file_system.h"

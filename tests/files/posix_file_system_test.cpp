@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "support/temp_folder.h"
 
 namespace zelk {

@@ -1,4 +1,4 @@
-#include "core/text_file.h"
+#include "core/files/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "support/temp_folder.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/cp437.h"
+#include "core/text/cp437.h"
 
 namespace zelk {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/framebuffer.h"
+#include "core/display/colour.h"
+#include "core/display/framebuffer.h"
 #include "support/file_bytes.h"
 #include "support/png_image.h"
 #include "support/temp_folder.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "core/fatal_error.h"
+#include "core/errors/fatal_error.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_printer_port.h"
 #include "viewer/viewer.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "platform/window/frame_presenter.h"
 #include "support/image_compare.h"
 #include "support/png_image.h"

@@ -1,4 +1,4 @@
-#include "core/tick_clock.h"
+#include "core/ports/tick_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/printer.h"
+#include "core/console/printer.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
 #include "platform/memory/memory_platform.h"
 #include "support/private_cupsd.h"
 #include "support/trickling_print_service.h"

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "core/error_number.h"
-#include "core/location.h"
-#include "core/printer.h"
+#include "core/console/printer.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
 #include "support/expect_fatal.h"
 #include "support/temp_folder.h"
 

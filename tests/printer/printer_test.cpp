@@ -1,4 +1,4 @@
-#include "core/printer.h"
+#include "core/console/printer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
 #include "platform/memory/memory_printer_port.h"
 
 namespace zelk {

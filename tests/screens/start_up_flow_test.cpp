@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/error_number.h"
-#include "core/key_press.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
+#include "core/input/key_press.h"
 #include "support/screen_reader.h"
 #include "support/scripted_run.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk::testing {
 

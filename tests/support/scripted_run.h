@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/framebuffer.h"
-#include "core/key_press.h"
-#include "core/viewer_state.h"
+#include "core/console/viewer_state.h"
+#include "core/display/framebuffer.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/console.h"
-#include "core/font.h"
-#include "core/key_press.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
+#include "core/display/font.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "screens/title_animation.h"
 #include "support/scripted_run.h"

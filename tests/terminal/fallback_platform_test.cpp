@@ -1,4 +1,4 @@
-#include "core/fallback_platform.h"
+#include "core/ports/fallback_platform.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/console.h"
+#include "core/console/console.h"
+#include "core/display/colour.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/sixel_encoder.h"

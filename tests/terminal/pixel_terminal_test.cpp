@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "e2e/x_session.h"
 #include "support/image_compare.h"
 #include "support/png_image.h"

@@ -1,4 +1,4 @@
-#include "core/terminal_input_decoder.h"
+#include "core/input/terminal_input_decoder.h"
 
 #include <gtest/gtest.h>
 

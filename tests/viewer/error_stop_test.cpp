@@ -7,11 +7,11 @@
 #include <new>
 #include <string>
 
-#include "core/colour.h"
-#include "core/error_number.h"
-#include "core/key_press.h"
-#include "core/location.h"
-#include "core/printer_port.h"
+#include "core/display/colour.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
+#include "core/input/key_press.h"
+#include "core/ports/printer_port.h"
 #include "platform/memory/memory_file_system.h"
 #include "support/screen_reader.h"
 #include "support/scripted_run.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/fatal_error.h"
-#include "core/key_press.h"
-#include "core/tick_clock.h"
+#include "core/display/colour.h"
+#include "core/errors/fatal_error.h"
+#include "core/input/key_press.h"
+#include "core/ports/tick_clock.h"
 #include "fake_page.h"
 
 namespace zelk {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_region.h"
+#include "core/display/frame_region.h"
 
 namespace zelk::testing {
 

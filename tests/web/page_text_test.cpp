@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "fake_page.h"
 #include "platform/browser/browser_platform.h"
 #include "platform/browser/browser_printer_port.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"
 #include "platform/zip/posix_zip_file_system.h"

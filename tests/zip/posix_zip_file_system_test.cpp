@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/error_number.h"
-#include "core/location.h"
-#include "core/text_file.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
+#include "core/files/text_file.h"
 #include "platform/zip/archive_file_system.h"
 #include "support/expect_fatal.h"
 #include "support/temp_folder.h"

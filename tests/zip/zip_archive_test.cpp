@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "support/temp_folder.h"
 #include "zip_fixtures.h"
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/colour.h"
-#include "core/fatal_error.h"
-#include "core/tick_clock.h"
+#include "core/display/colour.h"
+#include "core/errors/fatal_error.h"
+#include "core/ports/tick_clock.h"
 #include "platform/browser/page_bridge.h"
 #include "platform/browser/page_text.h"
 

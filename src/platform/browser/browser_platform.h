@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform.h"
+#include "core/ports/platform.h"
 #include "platform/browser/dom_key_down.h"
 
 namespace zelk {

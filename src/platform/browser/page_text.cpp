@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/cp437.h"
-#include "core/key_mapping.h"
-#include "core/utf8.h"
+#include "core/input/key_mapping.h"
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 namespace {

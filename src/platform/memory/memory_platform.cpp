@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/fatal_error.h"
-#include "core/key_mapping.h"
+#include "core/errors/fatal_error.h"
+#include "core/input/key_mapping.h"
 
 namespace zelk {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/framebuffer.h"
-#include "core/host_wait.h"
-#include "core/key_press.h"
-#include "core/platform.h"
+#include "core/display/framebuffer.h"
+#include "core/input/key_press.h"
+#include "core/ports/host_wait.h"
+#include "core/ports/platform.h"
 
 namespace zelk {
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
+#include "core/files/dos_name.h"
 #include "platform/posix/host_errors.h"
 
 namespace zelk {

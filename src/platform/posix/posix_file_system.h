@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dos_file_system.h"
+#include "core/files/dos_file_system.h"
 
 namespace zelk {
 
-// Files on a Linux file system, found by DOS-style names (core/dos_name.h). A folder is named
+// Files on a Linux file system, found by DOS-style names (core/files/dos_name.h). A folder is named
 // by its host path ("" is the current folder). Reads go through a buffer of our own per file,
 // so the text reader's small blocks cost no system call each.
 class PosixFileSystem : public DosFileSystem {

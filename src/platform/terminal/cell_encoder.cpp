@@ -3,9 +3,9 @@
 #include <array>
 #include <charconv>
 
-#include "core/colour.h"
-#include "core/cp437.h"
-#include "core/utf8.h"
+#include "core/display/colour.h"
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 #include "platform/posix/terminal_screen.h"
 
 namespace zelk {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 

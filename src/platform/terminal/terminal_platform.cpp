@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/fatal_error.h"
-#include "core/tick_clock.h"
+#include "core/errors/fatal_error.h"
+#include "core/ports/tick_clock.h"
 #include "platform/terminal/cell_painter.h"
 #include "platform/terminal/image_painter.h"
 

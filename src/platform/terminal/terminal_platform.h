@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/framebuffer.h"
-#include "core/platform.h"
-#include "core/terminal_input_decoder.h"
+#include "core/display/framebuffer.h"
+#include "core/input/terminal_input_decoder.h"
+#include "core/ports/platform.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/terminal/terminal_painter.h"
 #include "platform/terminal/terminal_probe.h"

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <thread>
 
-#include "core/colour.h"
-#include "core/fatal_error.h"
-#include "core/key_mapping.h"
-#include "core/tick_clock.h"
+#include "core/display/colour.h"
+#include "core/errors/fatal_error.h"
+#include "core/input/key_mapping.h"
+#include "core/ports/tick_clock.h"
 #include "platform/window/frame_scaler.h"
 #include "platform/window/wayland_seat.h"
 #include "platform/window/x_display.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/host_wait.h"
-#include "core/platform.h"
+#include "core/ports/host_wait.h"
+#include "core/ports/platform.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/window/frame_presenter.h"
 #include "platform/window/texture_target.h"

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <charconv>
 
-#include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
+#include "core/files/dos_name.h"
 #include "platform/zip/archive_path.h"
 
 namespace zelk {
