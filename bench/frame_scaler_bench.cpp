@@ -43,8 +43,8 @@ void BM_FrameToWindow(benchmark::State& state) {
     const auto scale = static_cast<int>(state.range(0));
     ScaledWindow window(scale);
     for (auto _ : state) {
-        zelk::scaleFrame(window.frame, window.pixel_of_colour, scale, window.pixels.data(),
-                         window.pitch_bytes);
+        zelk::scaleFrame(zelk::pixelsOf(window.frame), window.pixel_of_colour, scale,
+                         window.pixels.data(), window.pitch_bytes);
         benchmark::DoNotOptimize(window.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -60,7 +60,7 @@ void BM_TwoTextRowsToWindowAtScale2(benchmark::State& state) {
     const zelk::FrameRegion two_rows{0, kTextRowHeightPx, zelk::Framebuffer::kWidthPx,
                                      3 * kTextRowHeightPx};
     for (auto _ : state) {
-        zelk::scaleRegion(window.frame, two_rows, window.pixel_of_colour, kScale,
+        zelk::scaleRegion(zelk::pixelsOf(window.frame), two_rows, window.pixel_of_colour, kScale,
                           window.pixels.data(), window.pitch_bytes);
         benchmark::DoNotOptimize(window.pixels.data());
         benchmark::ClobberMemory();

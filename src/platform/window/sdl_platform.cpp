@@ -471,7 +471,7 @@ void SdlPlatform::blitScaled(SDL_Surface* target) {
     SDL_Rect destination = pictureIn(target);
     fillAround(target, destination);
     // SDL reads the pixels only; its surface type just has no const view.
-    auto* shown = const_cast<std::uint8_t*>(presenter_.shown().pixels().data());
+    auto* shown = const_cast<std::uint8_t*>(presenter_.shown().data());
     SDL_Surface* indexed =
         SDL_CreateRGBSurfaceWithFormatFrom(shown, Framebuffer::kWidthPx, Framebuffer::kHeightPx, 8,
                                            Framebuffer::kWidthPx, SDL_PIXELFORMAT_INDEX8);
