@@ -14,6 +14,7 @@
 
 #include "core/error_meaning.h"
 #include "core/fallback_platform.h"
+#include "core/magazine_folder.h"
 #include "core/utf8.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
@@ -89,14 +90,13 @@ std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice,
 // folder or archive itself, or in its one folder that holds one. Its path is taken byte for
 // byte from then on.
 std::optional<std::string> chosenMagazine(zelk::FileSystem& files, const std::string& magazine) {
-    std::optional<std::string> directory = files.findMagazine(magazine);
-    if (!directory) {
-        std::fprintf(stderr, "zelkview: %s: no VIEW.DAT there\n",
-                     zelk::safeForTerminal(magazine).c_str());
+    const zelk::MagazineFolder folder = zelk::MagazineFolder::adopt(files, magazine);
+    if (!folder.adopted()) {
+        std::fprintf(stderr, "zelkview: %s\n",
+                     zelk::safeForTerminal(zelk::magazineRefusal(magazine, folder)).c_str());
         return std::nullopt;
     }
-    files.setExactPrefix(*directory);
-    return directory;
+    return folder.directory();
 }
 
 }  // namespace

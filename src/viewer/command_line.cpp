@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/magazine_files.h"
+
 namespace zelk {
 
 namespace {
@@ -159,6 +161,20 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
         option->apply(line, value);
     }
     return line;
+}
+
+std::string magazineRefusal(std::string_view magazine, const MagazineFolder& refused) {
+    std::string said = std::string(magazine) + ": ";
+    switch (refused.refusal()) {
+        case MagazineFolder::Refusal::kMissing:
+            return said + refused.hostMessage();
+        case MagazineFolder::Refusal::kNotAFolder:
+            return said + "neither a folder nor a ZIP archive";
+        case MagazineFolder::Refusal::kNoCatalogue:
+        case MagazineFolder::Refusal::kNone:
+            break;
+    }
+    return said + "no " + std::string(kCatalogueFileName) + " there";
 }
 
 std::string usageText() {
