@@ -33,10 +33,20 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/org.zelk.viewer.metainfo.xml.in
 
 # The manual page, from its scdoc source, and the package changelog, both gzipped as Debian
 # wants: best compression, no name or time stamp in the header.
+# Its list of error numbers comes from the viewer's own table (tools/manual_page_errors.cpp).
 find_program(ZELK_SCDOC scdoc REQUIRED)
 set(ZELK_MAN_PAGE ${ZELK_PACKAGING_DIR}/zelkview.1)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/zelkview.1.scd.in ${ZELK_PACKAGING_DIR}/zelkview.1.scd
-               @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/zelkview.1.scd.in
+               ${ZELK_PACKAGING_DIR}/zelkview.1.scd.configured @ONLY)
+add_executable(manual_page_errors ${CMAKE_SOURCE_DIR}/tools/manual_page_errors.cpp)
+target_link_libraries(manual_page_errors PRIVATE zelk_viewer)
+target_compile_options(manual_page_errors PRIVATE ${ZELK_WARNINGS})
+add_custom_command(
+    OUTPUT ${ZELK_PACKAGING_DIR}/zelkview.1.scd
+    COMMAND manual_page_errors zelkview.1.scd.configured zelkview.1.scd
+    DEPENDS manual_page_errors ${ZELK_PACKAGING_DIR}/zelkview.1.scd.configured
+    WORKING_DIRECTORY ${ZELK_PACKAGING_DIR}
+    VERBATIM)
 add_custom_command(
     OUTPUT ${ZELK_MAN_PAGE} ${ZELK_MAN_PAGE}.gz
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZELK_RELEASE_EPOCH}

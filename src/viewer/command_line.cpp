@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/magazine_files.h"
+#include "viewer/error_table.h"
 
 namespace zelk {
 
@@ -76,7 +77,7 @@ constexpr std::array kOptions = {
            "FILE", "append each printed page to FILE instead of printing it"},
     Option{"--export", Argument::kRequired,
            [](CommandLine& line, std::string_view value) { line.export_to = std::string(value); },
-           "OUT", "write MAGAZINE as a web site into OUT, and exit"},
+           "OUT MAGAZINE", "write MAGAZINE as a web site into OUT, and exit"},
     Option{"--window", Argument::kNone,
            [](CommandLine& line, std::string_view) { line.display = DisplayChoice::kWindow; }, "",
            "show the screen in a window"},
@@ -207,10 +208,12 @@ std::string usageText() {
         "\nExit status:\n"
         "  0        the normal end (Q, the repair screen, closing the window, a signal)\n"
         "  2        a mistake on the command line\n"
-        "  other    an error stop: the error number of the report line\n"
+        "  other    an error stop: the error number of its report line, as below\n"
         "  with --export: 0 all written; 1 written, but some articles stop the viewer\n"
         "  (each has a page that says how); 3 OUT not written (not an earlier export,\n"
-        "  or a failure)\n";
+        "  or a failure)\n"
+        "\nError numbers:\n";
+    text += errorStatusesForUsage();
     return text;
 }
 

@@ -132,8 +132,9 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
 TEST(CommandLine, UsageNamesEveryOptionAndTheExitStatuses) {
     const std::string usage = usageText();
     EXPECT_EQ(usage.rfind("Usage: zelkview [OPTION]... [MAGAZINE]\n", 0), 0u);
-    for (const char* option : {"--help", "--version", "--print-to FILE", "--window",
-                               "--terminal[=MODE]", "--scale MODE", "--desktop", "--"}) {
+    for (const char* option :
+         {"--help", "--version", "--print-to FILE", "--export OUT MAGAZINE", "--window",
+          "--terminal[=MODE]", "--scale MODE", "--desktop", "--"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("Exit status"), std::string::npos);
