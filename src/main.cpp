@@ -25,6 +25,7 @@
 #include "platform/window/stop_report_box.h"
 #include "platform/zip/posix_zip_file_system.h"
 #include "viewer/command_line.h"
+#include "viewer/stop_explanation.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -86,6 +87,35 @@ std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice,
     return std::make_unique<zelk::FallbackPlatform>(window(), make_terminal);
 }
 
+// What this host says of its display and its printer when one of them fails an error stop.
+zelk::HostParts hostParts(const zelk::CommandLine& command_line) {
+    using zelk::DisplayChoice;
+    const std::string no_window = "no X11 or Wayland display";
+    const std::string no_terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1
+                                        ? "the terminal could not be set up"
+                                        : "standard input and output are not one terminal";
+    zelk::HostParts parts;
+    switch (command_line.display) {
+        case DisplayChoice::kWindow:
+            parts.display = no_window;
+            break;
+        case DisplayChoice::kAny:
+            parts.display = no_window + ", and " + no_terminal;
+            break;
+        case DisplayChoice::kTerminal:
+        case DisplayChoice::kTerminalSixel:
+        case DisplayChoice::kTerminalKitty:
+        case DisplayChoice::kTerminalCells:
+            parts.display = no_terminal;
+            break;
+    }
+    parts.printer = command_line.print_to
+                        ? "the --print-to file " + *command_line.print_to
+                        : "the print service, which P needs (--print-to FILE writes the pages "
+                          "into a file instead)";
+    return parts;
+}
+
 // The magazine the command line names, found before any window opens: the catalogue in the
 // folder or archive itself, or in its one folder that holds one. Its path is taken byte for
 // byte from then on.
@@ -125,12 +155,17 @@ int main(int argc, char** argv) {
         magazine = chosenMagazine(files, *command_line.magazine);
         if (!magazine) return zelk::kUsageExitStatus;
     }
-    const std::unique_ptr<zelk::Platform> platform =
+    const zelk::HostParts host_parts = hostParts(command_line);
+    std::unique_ptr<zelk::Platform> platform =
         choosePlatform(command_line.display, command_line.scaling);
-    const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, *platform);
+    std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, *platform);
     zelk::Viewer viewer(*platform, files, *printer);
     if (magazine) viewer.chooseMagazine(std::move(*magazine));
     const int status = viewer.run();
+    // The hosts end the report's line as they go; what failed is said on the next.
+    printer.reset();
+    platform.reset();
+    zelk::StopExplanation(viewer, host_parts).write(stderr);
     // Started from a launcher, nobody reads the terminal: the report is shown once more where
     // the person looks, now that the window has closed.
     if (command_line.desktop && !viewer.stopReport().empty())

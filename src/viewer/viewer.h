@@ -11,6 +11,7 @@
 #include "core/printer.h"
 #include "core/printer_port.h"
 #include "core/viewer_state.h"
+#include "viewer/stop_cause.h"
 #include "viewer/window_title.h"
 
 namespace zelk {
@@ -35,6 +36,11 @@ class Viewer {
     // The report line of the error stop the run ended with, for a host that shows it again
     // elsewhere (a message box); empty after the normal end.
     std::string_view stopReport() const { return {stop_report_.data(), stop_report_length_}; }
+    // What that stop found failing, for a host that names it (stop_explanation.h); no error
+    // number after the normal end.
+    const StopCause& stopCause() const { return stop_cause_; }
+    // What the magazine directory's bytes are: typed in code page 437, or the host's own.
+    NameBytes directoryBytes() const { return directory_bytes_; }
 
     // "Error", two numbers of up to 11 characters each and " at pgm-ctr:", with room to spare.
     static constexpr std::size_t kReportCapacity = 64;
@@ -54,6 +60,9 @@ class Viewer {
     // Kept in place, since the stop may be reporting that memory ran out.
     std::array<char, kReportCapacity> stop_report_{};
     std::size_t stop_report_length_ = 0;
+    // Which screen runs, so that a stop can tell which file failed.
+    ViewerStage stage_ = ViewerStage::kOpeningDisplay;
+    StopCause stop_cause_;
 };
 
 }  // namespace zelk
