@@ -4,10 +4,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -161,6 +163,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, *platform);
     zelk::Viewer viewer(*platform, files, *printer);
     if (magazine) viewer.chooseMagazine(std::move(*magazine));
+    std::error_code no_current_folder;
+    viewer.nameCurrentFolder(std::filesystem::current_path(no_current_folder).string());
     const int status = viewer.run();
     // The hosts end the report's line as they go; what failed is said on the next.
     printer.reset();

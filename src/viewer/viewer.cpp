@@ -56,7 +56,8 @@ void Viewer::runScreens(Console& console) {
         directory_bytes_ =
             prompt.directoryWasDropped() ? NameBytes::kHost : NameBytes::kCodePage437;
     }
-    const std::string magazine_title = magazineTitle(state_.magazine_directory, directory_bytes_);
+    const std::string magazine_title =
+        magazineTitle(state_.magazine_directory, directory_bytes_, current_folder_);
     platform_.showTitle(magazine_title);
     stage_ = ViewerStage::kCatalogue;
     Catalogue(console, files_).load(state_);
@@ -75,7 +76,8 @@ void Viewer::showArticleTitle() {
     const float selection = std::nearbyint(state_.selection);
     if (!(selection >= 1.0f && selection <= static_cast<float>(kLastEntryIndex))) return;
     const std::string& entry = state_.entries[static_cast<std::size_t>(selection)];
-    platform_.showTitle(articleTitle(entry, state_.magazine_directory, directory_bytes_));
+    platform_.showTitle(
+        articleTitle(entry, state_.magazine_directory, directory_bytes_, current_folder_));
 }
 
 // The report goes on the restored start screen. Its exit status is the error number, so a

@@ -28,6 +28,9 @@ class Viewer {
     // The magazine directory chosen before the run (on the command line, say): the title plays,
     // and the directory prompt is not shown. The caller has checked that the catalogue is there.
     void chooseMagazine(std::string directory) { chosen_directory_ = std::move(directory); }
+    // The host's path of the current folder, by whose name the window's title names a magazine
+    // directory that is the current folder (an empty typed line).
+    void nameCurrentFolder(std::string host_path) { current_folder_ = std::move(host_path); }
 
     // The process exit status: 0 for the normal end, the error number after an error stop.
     int run();
@@ -55,6 +58,7 @@ class Viewer {
     Printer printer_;
     ViewerState state_;
     std::optional<std::string> chosen_directory_;
+    std::string current_folder_;
     // What the magazine directory's bytes are, for the window's title.
     NameBytes directory_bytes_ = NameBytes::kHost;
     // Kept in place, since the stop may be reporting that memory ran out.
