@@ -38,6 +38,20 @@ int reportUsageError(const zelk::CommandLineError& error) {
     return zelk::kUsageExitStatus;
 }
 
+// The sample magazine installed with the program, in the documents beside its folder; else
+// where the package puts it.
+std::string sampleFolder() {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
+    if (!failed) {
+        const fs::path beside =
+            (program.parent_path() / ZELK_SAMPLE_FROM_PROGRAM).lexically_normal();
+        if (fs::is_directory(beside, failed)) return beside.string() + "/";
+    }
+    return std::string(ZELK_PACKAGED_SAMPLE_DIR) + "/";
+}
+
 int writeOut(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     return 0;
@@ -143,7 +157,7 @@ int main(int argc, char** argv) {
         return reportUsageError(*error);
     }
     const auto& command_line = std::get<zelk::CommandLine>(parsed);
-    if (command_line.show_help) return writeOut(zelk::usageText());
+    if (command_line.show_help) return writeOut(zelk::usageText(sampleFolder()));
     if (command_line.show_version) return writeOut(zelk::versionText());
     if (command_line.export_to) {
         zelk::PosixZipFileSystem files;

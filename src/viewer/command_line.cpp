@@ -178,7 +178,7 @@ std::string magazineRefusal(std::string_view magazine, const MagazineFolder& ref
     return said + "no " + std::string(kCatalogueFileName) + " there";
 }
 
-std::string usageText() {
+std::string usageText(std::string_view sample_folder) {
     std::string text = "Usage: " + std::string(kProgramName) + " [OPTION]... [MAGAZINE]\n";
     text +=
         "Show a disk magazine: its title, the contents of its catalogue VIEW.DAT, and\n"
@@ -214,6 +214,8 @@ std::string usageText() {
         "  or a failure)\n"
         "\nError numbers:\n";
     text += errorStatusesForUsage();
+    text += "\nThe sample magazine, as a folder (magazine/) and as its archive (ZELK.ZIP):\n";
+    text += std::string(sample_folder) + "\n";
     return text;
 }
 

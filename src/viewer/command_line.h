@@ -62,8 +62,9 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
 // the host's own words when it names nothing.
 std::string magazineRefusal(std::string_view magazine, const MagazineFolder& refused);
 
-// The text of --help: every option, the keys of each screen, the exit statuses.
-std::string usageText();
+// The text of --help: every option, the keys of each screen, the exit statuses and, last, the
+// folder the sample magazine is installed in.
+std::string usageText(std::string_view sample_folder);
 // The text of --version.
 std::string versionText();
 

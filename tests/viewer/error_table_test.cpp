@@ -68,7 +68,7 @@ TEST(ErrorTable, TheReadmesTableIsTheOneTheViewersTableMakes) {
 TEST(ErrorTable, HelpAndTheManualPageListExactlyTheRaisedNumbers) {
     const std::set<int> raised = raisedNumbers();
     ASSERT_FALSE(raised.empty());
-    const std::string help = section(usageText(), "Error numbers:", "");
+    const std::string help = section(usageText("/samples/"), "Error numbers:", "");
     EXPECT_EQ(numbersOfLines(help, std::regex(R"(  (\d+) +\S.*)")), raised) << help;
     for (const ErrorMeaning& meaning : errorMeanings()) {
         const bool listed = help.find(std::string(meaning.phrase)) != std::string::npos;
