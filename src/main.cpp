@@ -103,7 +103,7 @@ std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice,
     return std::make_unique<zelk::FallbackPlatform>(window(), make_terminal);
 }
 
-// What this host says of its display and its printer when one of them fails an error stop.
+// What this host says of its display and its printer, for an error stop that comes from one.
 zelk::HostParts hostParts(const zelk::CommandLine& command_line) {
     using zelk::DisplayChoice;
     const std::string no_window = "no X11 or Wayland display";
