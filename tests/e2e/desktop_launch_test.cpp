@@ -75,6 +75,9 @@ TEST(DesktopLaunch, AnErrorStopShowsItsReportAndMeaningInABoxOnlyWithTheOption) 
         const std::string report = viewer.standardError();
         ASSERT_EQ(report.rfind("\nError 57 at pgm-ctr: ", 0), 0u) << report;
         const std::string report_line = report.substr(1, report.find('\n', 1) - 1);
+        EXPECT_EQ(
+            report.substr(report_line.size() + 2),
+            "zelkview: error 57: printer I/O error: the --print-to file " + kUnwritable + "\n");
         if (test.box) {
             EXPECT_EQ(fileText(box_record),
                       kBoxTitle + "\n" + report_line + "\n\n" + kIoErrorMeaning + "\n");

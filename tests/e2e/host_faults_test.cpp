@@ -167,6 +167,10 @@ TEST(HostFaults, APrintOnATricklingServiceTimesOutOrEndsAtOnceWhenAskedTo) {
         } else {
             EXPECT_EQ(viewer.standardError().rfind("\nError 24 at pgm-ctr: ", 0), 0u)
                 << viewer.standardError();
+            EXPECT_TRUE(viewer.standardError().ends_with(
+                "\nzelkview: error 24: printing timed out: the print service, which P needs "
+                "(--print-to FILE writes the pages into a file instead)\n"))
+                << viewer.standardError();
         }
     }
 }
@@ -200,7 +204,8 @@ TEST(HostFaults, MemoryRunningOutForGoodIsError14WithItsOneReportLine) {
     fs::remove_all(folder);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 14);
-    EXPECT_EQ(viewer.standardError(), "\nError 14\n");
+    // The line under it too is made without the heap.
+    EXPECT_EQ(viewer.standardError(), "\nError 14\nzelkview: error 14: out of memory\n");
 }
 
 TEST(HostFaults, AStandardErrorNobodyReadsKeepsTheExitStatus) {

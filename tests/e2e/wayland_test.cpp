@@ -149,7 +149,9 @@ TEST(WaylandTest, ACompositorWithoutASeatIsNoDisplay) {
     if (!weston.problem().empty()) GTEST_SKIP() << weston.problem();
     ChildProcess viewer({kViewer, kSample}, weston.clientEnvironment(), kSourceDir);
     EXPECT_EQ(viewer.waitForExit(10s), 5);
-    EXPECT_EQ(viewer.standardError(), "\nError 5 at pgm-ctr: 101\n");
+    EXPECT_EQ(viewer.standardError(),
+              "\nError 5 at pgm-ctr: 101\nzelkview: error 5: nowhere to show the screen: no X11 or "
+              "Wayland display, and standard input and output are not one terminal\n");
 }
 
 }  // namespace

@@ -93,6 +93,22 @@ TEST(WindowIdentity, OnX11TheClassIsTheEntrysAndTheWindowCarriesItsIcon) {
     EXPECT_EQ(viewer.waitForExit(5s), 0);
 }
 
+// The name in the window's title bar.
+std::string windowTitle(const XServer& server, const WindowDriver& window) {
+    for (const TopLevelWindow& shown : topLevelWindows(server.display())) {
+        if (shown.id == window.window()) return shown.name;
+    }
+    return {};
+}
+
+bool waitForTitle(const XServer& server, const WindowDriver& window, const std::string& title) {
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (windowTitle(server, window) != title && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(30ms);
+    }
+    return windowTitle(server, window) == title;
+}
+
 // The title bar names the magazine folder once it is open, and the article while it is shown,
 // in UTF-8 from the host's name of the folder.
 TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
@@ -108,18 +124,9 @@ TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
     ChildProcess viewer({kViewer, magazine}, viewerEnvironment(server), folder.path());
     WindowDriver window(server, viewer.pid());
     ASSERT_TRUE(window.found());
-    const auto title = [&] {
-        for (const TopLevelWindow& shown : topLevelWindows(server.display())) {
-            if (shown.id == window.window()) return shown.name;
-        }
-        return std::string();
-    };
+    const auto title = [&] { return windowTitle(server, window); };
     const auto titled = [&](const std::string& expected) {
-        const auto give_up = std::chrono::steady_clock::now() + 10s;
-        while (title() != expected && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(30ms);
-        }
-        return title() == expected;
+        return waitForTitle(server, window, expected);
     };
     ASSERT_TRUE(window.waitFor(titleAtRest));
     EXPECT_EQ(title(), "ZELK Viewer");
@@ -130,6 +137,24 @@ TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
     window.key("Return");
     EXPECT_TRUE(titled("EDITOR.TXT Editorial: welcome to the first issue \u2014 " + magazine_title))
         << title();
+    viewer.signal(SIGTERM);
+    EXPECT_EQ(viewer.waitForExit(5s), 0);
+}
+
+// Started in the magazine's folder, as make run starts it, and given the empty line: the folder
+// is named by its name.
+TEST(WindowIdentity, TheCurrentFolderIsNamedByItsName) {
+    XServer server;
+    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+    ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir + "/examples/magazine");
+    WindowDriver window(server, viewer.pid());
+    ASSERT_TRUE(window.found());
+    ASSERT_TRUE(window.waitFor(titleAtRest));
+    window.key("Return");
+    ASSERT_TRUE(window.waitFor(promptShown));
+    window.key("Return");
+    EXPECT_TRUE(waitForTitle(server, window, "magazine \u2014 ZELK Viewer"))
+        << windowTitle(server, window);
     viewer.signal(SIGTERM);
     EXPECT_EQ(viewer.waitForExit(5s), 0);
 }

@@ -53,7 +53,10 @@ TEST(WindowlessTest, WithoutADisplayTheViewerReportsError5AndLeavesTheTerminalAl
     const auto status = viewer.waitForExit(10s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 5);
-    EXPECT_EQ(viewer.standardError(), "\nError 5 at pgm-ctr: 101\n");
+    // The report first, as it always was; then what failed, which a reader can act on.
+    EXPECT_EQ(viewer.standardError(),
+              "\nError 5 at pgm-ctr: 101\nzelkview: error 5: nowhere to show the screen: no X11 or "
+              "Wayland display, and standard input and output are not one terminal\n");
 }
 
 TEST_F(WindowTest, TitleSlidesToRestAndWaitsForEnter) {
@@ -171,6 +174,10 @@ TEST_F(WindowTest, AMissingArticleEndsWithError53OnTheTerminal) {
     EXPECT_EQ(*status, 53);
     const std::string report = viewer.standardError();
     EXPECT_EQ(report.rfind("\nError 53 at pgm-ctr: ", 0), 0u) << report;
+    // Typed at the prompt as an empty line: the current folder, where the file was looked for.
+    EXPECT_TRUE(report.ends_with(
+        "\nzelkview: error 53: file not found: article \"GONE.TXT\" (looked for GONE.TXT)\n"))
+        << report;
 }
 
 TEST_F(WindowTest, ClosingTheWindowInTheMiddleOfAnArticleIsTheNormalEnd) {

@@ -17,6 +17,7 @@
 #include "core/errors/error_number.h"
 #include "core/errors/fatal_error.h"
 #include "core/files/magazine_files.h"
+#include "core/files/magazine_folder.h"
 #include "core/files/text_file.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
@@ -503,6 +504,71 @@ TYPED_TEST(NameRules, TheMagazineOfAHostPathIsThereOrInItsOneFolderThatHoldsOne)
         EXPECT_EQ(viewerReads(tree, *magazine + std::string(kCatalogueFileName)),
                   test.catalogue + "|");
     }
+}
+
+// Named on the command line or dropped on the display, a path is taken as the magazine or
+// refused with the reason a reader is told: nothing there (in the host's words), a file, or a
+// folder without the catalogue.
+TYPED_TEST(NameRules, AHostPathIsAdoptedAsTheMagazineOrRefusedWithItsReason) {
+    using Refusal = MagazineFolder::Refusal;
+    struct Case {
+        const char* label;
+        std::string path;  // under the top of the tree
+        Refusal refusal;
+        std::string directory = {};  // adopted: the magazine directory under the top
+    };
+    const std::vector<Case> cases = {
+        {"a folder that holds it", "/Mag", Refusal::kNone, "/Mag/"},
+        {"its one folder that holds it", "/Packed", Refusal::kNone, "/Packed/Zelk/"},
+        {"nothing of that name", "/Missing", Refusal::kMissing},
+        {"a folder on the way missing", "/Missing/Mag", Refusal::kMissing},
+        {"a file on the way", "/plain.txt/Mag", Refusal::kMissing},
+        {"a file", "/plain.txt", Refusal::kNotAFolder},
+        {"a file, named as a folder", "/plain.txt/", Refusal::kNotAFolder},
+        {"a folder without it", "/Empty", Refusal::kNoCatalogue},
+        {"two folders that hold it", "/Two", Refusal::kNoCatalogue},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        TypeParam tree;
+        for (const char* path : {"Mag/VIEW.DAT", "Packed/Zelk/VIEW.DAT", "plain.txt",
+                                 "Empty/readme.txt", "Two/A/VIEW.DAT", "Two/B/VIEW.DAT"}) {
+            tree.add(path, "1\r\n");
+        }
+        const MagazineFolder folder = MagazineFolder::adopt(tree.files(), tree.top() + test.path);
+        EXPECT_EQ(folder.refusal(), test.refusal);
+        EXPECT_EQ(folder.hostMessage().empty(), test.refusal != Refusal::kMissing);
+        if (test.refusal != Refusal::kNone) {
+            EXPECT_EQ(folder.directory(), "");
+            continue;
+        }
+        ASSERT_EQ(folder.directory(), tree.top() + test.directory);
+        // The path is the host's from now on: byte for byte, where typed it would be a name.
+        EXPECT_TRUE(MagazineFolder::holdsCatalogue(tree.files(), folder.directory()));
+        EXPECT_EQ(tree.files().exactPrefixLength(folder.directory() + "VIEW.DAT"),
+                  folder.directory().size());
+    }
+}
+
+TYPED_TEST(NameRules, APathThatNamesNothingIsRefusedInTheHostsOwnWords) {
+    TypeParam tree;
+    tree.add("Mag/VIEW.DAT", "1\r\n");
+    const MagazineFolder missing = MagazineFolder::adopt(tree.files(), tree.top() + "/Gone");
+    EXPECT_EQ(missing.hostMessage(), "No such file or directory");
+    // A NUL would end the host's name early and name a shorter path.
+    const MagazineFolder cut =
+        MagazineFolder::adopt(tree.files(), tree.top() + std::string("/Mag\0/x", 7));
+    EXPECT_EQ(cut.refusal(), MagazineFolder::Refusal::kMissing);
+    EXPECT_EQ(cut.hostMessage(), "No such file or directory");
+}
+
+TEST(HostPathRefusal, TheDiskSaysWhyInItsOwnWords) {
+    testing::TempFolder temp;
+    temp.writeFile("plain.txt", "text\r\n");
+    PosixFileSystem files;
+    const MagazineFolder through_file = MagazineFolder::adopt(files, temp / "plain.txt/Mag");
+    EXPECT_EQ(through_file.refusal(), MagazineFolder::Refusal::kMissing);
+    EXPECT_EQ(through_file.hostMessage(), "Not a directory");
 }
 
 }  // namespace

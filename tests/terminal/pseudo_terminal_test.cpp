@@ -114,7 +114,9 @@ TEST(PseudoTerminalTest, AnswersThatComeLateNeverReachTheScreensAsKeys) {
 TEST(PseudoTerminalTest, WithoutATerminalTheTerminalHostReportsError5) {
     ChildProcess viewer({kViewer, "--terminal"}, {{"DISPLAY", ""}}, ZELK_SOURCE_DIR);
     EXPECT_EQ(viewer.waitForExit(10s), 5);
-    EXPECT_EQ(viewer.standardError(), "\nError 5 at pgm-ctr: 101\n");
+    EXPECT_EQ(viewer.standardError(),
+              "\nError 5 at pgm-ctr: 101\nzelkview: error 5: nowhere to show the screen: standard "
+              "input and output are not one terminal\n");
 }
 
 }  // namespace
