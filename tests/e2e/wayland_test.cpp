@@ -105,8 +105,8 @@ TEST(WaylandTest, AFullScreenBetweenWholeNumbersShowsTheSharpPicture) {
     if (!weston.problem().empty()) GTEST_SKIP() << weston.problem();
     ChildProcess viewer({kViewer, kSample}, weston.clientEnvironment(), kSourceDir);
     std::string error;
-    const auto menu =
-        readRgbPng(fs::path(kSourceDir) / "tests/platform/pictures/menu-1366x768.png", error);
+    const auto menu = readRgbPng(
+        fs::path(kSourceDir) / "tests/platform/window/pictures/menu-1366x768.png", error);
     ASSERT_TRUE(menu) << error;
     // The title first: keys typed before it rests would be dropped.
     RgbPicture shown;

@@ -58,7 +58,7 @@ TEST(WindowScaling, AFullScreenBetweenWholeNumbersShowsTheSharpPicture) {
     ASSERT_TRUE(window.lastScreen() == goldenMenu()) << screenText(window.lastScreen());
 
     window.resize(kLaptopWidthPx, kLaptopHeightPx);
-    const GoldenFolders folders{fs::path(kSourceDir) / "tests/platform/pictures",
+    const GoldenFolders folders{fs::path(kSourceDir) / "tests/platform/window/pictures",
                                 fs::path(ZELK_BINARY_DIR) / "golden"};
     std::string error;
     const auto expected = readRgbPng(folders.reference / "menu-1366x768.png", error);

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/display/colour.h"
-#include "e2e/x_session.h"
 #include "support/image_compare.h"
 #include "support/png_image.h"
 #include "tmux_session.h"
+#include "x_session.h"
 
 namespace zelk::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "e2e/x_session.h"
+#include "x_session.h"
 
 namespace zelk::testing {
 namespace {

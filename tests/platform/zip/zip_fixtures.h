@@ -11,7 +11,7 @@
 
 namespace zelk::testing {
 
-// The archives of tests/zip/make_archives.py, made by real archivers when the tests are
+// The archives of tests/platform/zip/make_archives.py, made by real archivers when the tests are
 // built. They are only read.
 class ZipFixtures {
   public:
