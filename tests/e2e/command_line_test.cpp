@@ -5,12 +5,11 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
@@ -52,8 +51,7 @@ struct MagazineCase {
 // Whether the running process has the archive library mapped: it is loaded only once a file
 // turns out to hold an archive.
 bool mapsArchiveLibrary(pid_t pid) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    const std::string text{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+    const std::string text = fileBytes("/proc/" + std::to_string(pid) + "/maps");
     return text.find("/libzip.so") != std::string::npos;
 }
 

@@ -3,12 +3,11 @@
 // exit status is still the error number. Without the option no box ever comes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
@@ -24,13 +23,6 @@ const std::string kUnwritable = "/nonexistent-zelk-folder/pages.prn";
 const std::string kBoxTitle = "ZELK Viewer";
 const std::string kIoErrorMeaning =
     "The printer reported an I/O error, or the file printed to could not be written.";
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // From the title to the first article, and P: the print fails with error 57.
 void printTheFirstPage(WindowDriver& window) {
@@ -76,7 +68,7 @@ TEST(DesktopLaunch, AnErrorStopShowsItsReportAndMeaningInABoxOnlyWithTheOption) 
         ASSERT_EQ(report.rfind("\nError 57 at pgm-ctr: ", 0), 0u) << report;
         const std::string report_line = report.substr(1, report.find('\n', 1) - 1);
         if (test.box) {
-            EXPECT_EQ(fileText(box_record),
+            EXPECT_EQ(fileBytes(box_record),
                       kBoxTitle + "\n" + report_line + "\n\n" + kIoErrorMeaning + "\n");
         } else {
             EXPECT_FALSE(std::filesystem::exists(box_record));

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/file_bytes.h"
+
 namespace zelk::testing {
 
 namespace {
@@ -155,10 +157,8 @@ std::string shellQuoted(const std::string& text) {
 std::string waitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
-        std::ifstream in(path);
-        std::stringstream content;
-        content << in.rdbuf();
-        if (!content.str().empty()) return content.str();
+        std::string content = fileBytes(path);
+        if (!content.empty()) return content;
         std::this_thread::sleep_for(20ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return {};

@@ -4,9 +4,9 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/private_cupsd.h"
 #include "tmux_session.h"
 
@@ -86,10 +86,7 @@ class TerminalTest : public ::testing::Test {
         if (!folder_.empty()) fs::remove_all(folder_, ignored);
     }
 
-    std::string file(const std::string& name) const {
-        std::ifstream in(folder_ / name);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string file(const std::string& name) const { return fileBytes(folder_ / name); }
 
     fs::path folder_;
 };

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "core/display/colour.h"
+#include "support/file_bytes.h"
 
 extern char** environ;
 
@@ -190,10 +191,7 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) 
 }
 
 std::string ChildProcess::standardError() const {
-    std::ifstream in(stderr_path_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return fileBytes(stderr_path_);
 }
 
 void ChildProcess::signal(int signal_number) const {
@@ -318,8 +316,7 @@ void WindowDriver::type(const std::string& text) const {
 WindowPixels captureWindow(const std::string& display, const std::string& window) {
     const std::string path = temporaryPath("shot");
     runCommand(display, "xwd -silent -id " + window + " -out " + path);
-    std::ifstream in(path, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data = fileBytes(path);
     ::unlink(path.c_str());
     WindowPixels picture;
     if (data.size() < 100) return picture;

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +21,7 @@
 #include "platform/zip/archive_file_system.h"
 #include "platform/zip/posix_zip_file_system.h"
 #include "platform/zip/zip_archive.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "support/zip_builder.h"
 
@@ -98,8 +97,8 @@ class ArchiveInMemoryTree {
     FileSystem& files() {
         if (!files_) {
             archive_.write(temp_ / "T.ZIP");
-            std::ifstream in(temp_ / "T.ZIP", std::ios::binary);
-            bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            const std::string data = testing::fileBytes(temp_ / "T.ZIP");
+            bytes_.assign(data.begin(), data.end());
             files_.emplace(ZipArchive::openBytes(bytes_));
             EXPECT_TRUE(files_->isFolder());
         }
