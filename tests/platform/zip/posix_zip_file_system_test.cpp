@@ -13,6 +13,7 @@
 #include "platform/zip/archive_file_system.h"
 #include "support/expect_fatal.h"
 #include "support/file_bytes.h"
+#include "support/read_all.h"
 #include "support/temp_folder.h"
 #include "support/zip_builder.h"
 #include "zip_fixtures.h"

@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-
-#include "core/files/file_system.h"
 
 namespace zelk::testing {
 
@@ -27,21 +23,5 @@ class ZipFixtures {
   private:
     std::string folder_ = ZELK_ZIP_FIXTURES;
 };
-
-// A whole open file through the file services, or the error number that stopped the read.
-struct ReadResult {
-    std::string bytes;
-    int error = 0;
-};
-
-inline ReadResult readAll(FileSystem& files, FileHandle handle) {
-    ReadResult result;
-    std::uint8_t block[128];
-    std::size_t got = 0;
-    while ((result.error = files.read(handle, block, got)) == 0 && got > 0) {
-        result.bytes.append(block, block + got);
-    }
-    return result;
-}
 
 }  // namespace zelk::testing
