@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/poll_until.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
@@ -95,10 +95,7 @@ TEST(DesktopLaunch, TheBoxComesAfterTheWindowAndClosingItEndsWithTheErrorNumber)
         return true;
     };
     TopLevelWindow box;
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (!box_alone(box) && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(30ms);
-    }
+    pollUntil([&] { return box_alone(box); }, 10s, 30ms);
     ASSERT_TRUE(box.dialog) << "no message box came, alone once the viewer's window had gone";
     EXPECT_EQ(box.name, kBoxTitle);
     EXPECT_FALSE(viewer.waitForExit(300ms).has_value()) << "the viewer did not wait for the box";

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "support/poll_until.h"
 #include "support/screen_reader.h"
 #include "support/trickling_print_service.h"
 #include "viewer_screens.h"
@@ -150,8 +151,7 @@ TEST(HostFaults, APrintOnATricklingServiceTimesOutOrEndsAtOnceWhenAskedTo) {
         window.key("p");
         // Well inside the print: the state query waits on the service.
         const Clock::time_point asked = Clock::now() + 1500ms;
-        while (service.connections() == 0 && Clock::now() < asked)
-            std::this_thread::sleep_for(10ms);
+        pollUntil([&] { return service.connections() != 0; }, 1500ms, 10ms);
         ASSERT_GE(service.connections(), 1);
         std::this_thread::sleep_until(asked);
         const Clock::time_point start = Clock::now();

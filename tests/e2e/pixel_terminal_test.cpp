@@ -11,13 +11,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/display/colour.h"
 #include "support/image_compare.h"
 #include "support/png_image.h"
+#include "support/poll_until.h"
 #include "tmux_session.h"
 #include "x_session.h"
 
@@ -134,21 +134,22 @@ class PixelTerminal {
         WindowPixels best_picture;
         std::pair<int, int> best_offset = offsets.front();
         std::size_t best_count = SIZE_MAX;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (best_count != 0 && std::chrono::steady_clock::now() < deadline) {
-            const WindowPixels picture = captureWindow(server_.display(), visibleWindow());
-            for (const auto& [left, top] : offsets) {
-                const std::size_t count =
-                    differencesAt(picture, left, top, *reference.frame, best_count);
-                if (count < best_count) {
-                    best_count = count;
-                    best_offset = {left, top};
-                    best_picture = picture;
+        pollUntil(
+            [&] {
+                const WindowPixels picture = captureWindow(server_.display(), visibleWindow());
+                for (const auto& [left, top] : offsets) {
+                    const std::size_t count =
+                        differencesAt(picture, left, top, *reference.frame, best_count);
+                    if (count < best_count) {
+                        best_count = count;
+                        best_offset = {left, top};
+                        best_picture = picture;
+                    }
+                    if (best_count == 0) break;
                 }
-                if (best_count == 0) break;
-            }
-            if (best_count != 0) std::this_thread::sleep_for(50ms);
-        }
+                return best_count == 0;
+            },
+            10s, 50ms);
         if (best_count == 0) offset_ = best_offset;
         return matchesGolden(frameAt(best_picture, best_offset.first, best_offset.second), name,
                              {fs::path(kSourceDir) / "docs" / "screens",

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/poll_until.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
@@ -115,11 +115,7 @@ TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
         return std::string();
     };
     const auto titled = [&](const std::string& expected) {
-        const auto give_up = std::chrono::steady_clock::now() + 10s;
-        while (title() != expected && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(30ms);
-        }
-        return title() == expected;
+        return pollUntil([&] { return title() == expected; }, 10s, 30ms);
     };
     ASSERT_TRUE(window.waitFor(titleAtRest));
     EXPECT_EQ(title(), "ZELK Viewer");
@@ -142,11 +138,11 @@ TEST(WindowIdentity, OnWaylandTheAppIdIsTheEntrysClass) {
     environment["WAYLAND_DEBUG"] = "client";
     ChildProcess viewer({kViewer}, environment, kSourceDir);
     const std::string request = ".set_app_id(\"" + desktopEntryValue("StartupWMClass") + "\")";
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (viewer.standardError().find(request) == std::string::npos &&
-           std::chrono::steady_clock::now() < give_up && viewer.running()) {
-        std::this_thread::sleep_for(50ms);
-    }
+    pollUntil(
+        [&] {
+            return viewer.standardError().find(request) != std::string::npos || !viewer.running();
+        },
+        10s, 50ms);
     EXPECT_NE(viewer.standardError().find(request), std::string::npos) << "no " << request;
     viewer.signal(SIGTERM);
     EXPECT_EQ(viewer.waitForExit(5s), 0);

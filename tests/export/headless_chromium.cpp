@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/poll_until.h"
 
 namespace zelk::testing {
 
@@ -91,17 +91,14 @@ std::string HeadlessChromium::runOnce(const std::filesystem::path& page, int sca
         ::_exit(kNotRun);
     }
     ::setpgid(child, child);  // as the child does, whichever runs first
-    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(-child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            hung = true;
-            return program() + " did not end, " + std::to_string(kRunsBeforeGivingUp) +
-                   " times: " + fileBytes(log);
-        }
-        std::this_thread::sleep_for(kPollInterval);
+    const auto ended = [&] { return ::waitpid(child, &status, WNOHANG) != 0; };
+    if (!pollUntil(ended, kLongestRun, kPollInterval)) {
+        ::kill(-child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        hung = true;
+        return program() + " did not end, " + std::to_string(kRunsBeforeGivingUp) +
+               " times: " + fileBytes(log);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == kNotRun) {
         return "cannot run " + program() +
