@@ -13,6 +13,7 @@
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
+#include "window_session.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -77,13 +78,11 @@ class NamedMagazine : public ::testing::TestWithParam<MagazineCase> {
 };
 
 TEST_P(NamedMagazine, OpensAfterTheTitleWithoutThePrompt) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer, temp_ / GetParam().argument}, viewerEnvironment(server),
-                        temp_.path());
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
+    WindowSession session({.arguments = {temp_ / GetParam().argument}, .folder = temp_.path()});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
+    WindowDriver& window = session.window();
+    ChildProcess& viewer = session.viewer();
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& frame) {
         return rowTrimmed(frame, 1).starts_with(kFirstEntry) && quitLineRow(frame) > 1;

@@ -14,6 +14,7 @@
 #include "viewer_screens.h"
 #include "weston_session.h"
 #include "window_icon.h"
+#include "window_session.h"
 #include "x_session.h"
 
 // Last: Xlib's headers define None and other plain names.
@@ -54,16 +55,13 @@ std::vector<unsigned long> cardinals(Display* x, Window window, const char* name
 }
 
 TEST(WindowIdentity, OnX11TheClassIsTheEntrysAndTheWindowCarriesItsIcon) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir);
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest));
+    WindowSession session;
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
 
-    Display* x = XOpenDisplay(server.display().c_str());
+    Display* x = XOpenDisplay(session.server().display().c_str());
     ASSERT_NE(x, nullptr);
-    const Window id = std::stoul(window.window());
+    const Window id = std::stoul(session.window().window());
     XClassHint hint{};
     ASSERT_NE(XGetClassHint(x, id, &hint), 0);
     const std::string name = hint.res_name;
@@ -89,15 +87,13 @@ TEST(WindowIdentity, OnX11TheClassIsTheEntrysAndTheWindowCarriesItsIcon) {
                                        rgba[4 * i + 2];
         ASSERT_EQ(icon[2 + i] & 0xFFFFFFFFul, expected) << "icon pixel " << i;
     }
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
 }
 
 // The title bar names the magazine folder once it is open, and the article while it is shown,
 // in UTF-8 from the host's name of the folder.
 TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
     TempFolder folder("title");
     const std::string magazine = folder / "F\xc3\xbcr Lehrer";
     std::filesystem::create_directories(magazine);
@@ -105,11 +101,12 @@ TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
          std::filesystem::directory_iterator(kSourceDir + "/examples/magazine")) {
         std::filesystem::copy_file(file.path(), magazine + "/" + file.path().filename().string());
     }
-    ChildProcess viewer({kViewer, magazine}, viewerEnvironment(server), folder.path());
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
+    WindowSession session({.arguments = {magazine}, .folder = folder.path()});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
+    WindowDriver& window = session.window();
     const auto title = [&] {
-        for (const TopLevelWindow& shown : topLevelWindows(server.display())) {
+        for (const TopLevelWindow& shown : topLevelWindows(session.server().display())) {
             if (shown.id == window.window()) return shown.name;
         }
         return std::string();
@@ -117,7 +114,6 @@ TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
     const auto titled = [&](const std::string& expected) {
         return pollUntil([&] { return title() == expected; }, 10s, 30ms);
     };
-    ASSERT_TRUE(window.waitFor(titleAtRest));
     EXPECT_EQ(title(), "ZELK Viewer");
     window.key("Return");
     const std::string magazine_title = magazine + " \u2014 ZELK Viewer";
@@ -126,8 +122,8 @@ TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
     window.key("Return");
     EXPECT_TRUE(titled("EDITOR.TXT Editorial: welcome to the first issue \u2014 " + magazine_title))
         << title();
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
 }
 
 // The client's own account of what it asks of the compositor (libwayland's debug log).
