@@ -19,6 +19,7 @@
 #include "support/png_image.h"
 #include "support/poll_until.h"
 #include "tmux_session.h"
+#include "viewer_program.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -27,8 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
-const std::string kSourceDir = ZELK_SOURCE_DIR;
 const std::string kXterm = "/usr/bin/xterm";
 const std::string kKitty = "/usr/bin/kitty";
 // Where the picture may start inside the terminal's window (its inner border).

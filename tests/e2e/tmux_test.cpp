@@ -4,20 +4,19 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/file_bytes.h"
 #include "support/private_cupsd.h"
 #include "tmux_session.h"
+#include "viewer_program.h"
 
 namespace zelk::testing {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
-const std::string kSourceDir = ZELK_SOURCE_DIR;
 
 constexpr char kDirectoryPromptColour = 'E';
 constexpr char kEntryColour = 'E';
@@ -47,17 +46,6 @@ char firstColour(const PaneScreen& screen, int row) {
     const std::string& colours = screen.colours[index];
     const std::size_t first = colours.find_first_not_of('.');
     return first == std::string::npos ? ' ' : colours[first];
-}
-
-std::string firstPagePrinted(const fs::path& article) {
-    std::ifstream in(article, std::ios::binary);
-    std::string printed;
-    std::string line;
-    for (int count = 0; count < 24 && std::getline(in, line); ++count) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        printed += line + "\r\n";
-    }
-    return printed;
 }
 
 // The viewer in the pane from the top of the project, its exit status written to a file and

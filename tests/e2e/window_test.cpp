@@ -29,18 +29,6 @@ constexpr int kColourPrompt = 13;
 constexpr int kColourEntry = 14;
 constexpr int kColourHighlight = 15;
 
-// The first page of an article as the printer must get it: 24 lines, each with CR LF.
-std::string firstPagePrinted(const fs::path& article) {
-    std::ifstream in(article, std::ios::binary);
-    std::string printed;
-    std::string line;
-    for (int count = 0; count < 24 && std::getline(in, line); ++count) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        printed += line + "\r\n";
-    }
-    return printed;
-}
-
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
