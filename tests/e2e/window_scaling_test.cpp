@@ -9,6 +9,7 @@
 
 #include "support/image_compare.h"
 #include "support/png_image.h"
+#include "support/poll_until.h"
 #include "support/rgb_picture.h"
 #include "support/screen_reader.h"
 #include "viewer_screens.h"
@@ -63,10 +64,13 @@ TEST(WindowScaling, AFullScreenBetweenWholeNumbersShowsTheSharpPicture) {
     const auto expected = readRgbPng(folders.reference / "menu-1366x768.png", error);
     ASSERT_TRUE(expected) << error;
     RgbPicture shown;
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
-    do {
-        shown = windowPicture(session.server(), window);
-    } while (!(shown == *expected) && std::chrono::steady_clock::now() < give_up);
+    // Each capture takes its time: no pause between them.
+    pollUntil(
+        [&] {
+            shown = windowPicture(session.server(), window);
+            return shown == *expected;
+        },
+        10s, 0ms);
     EXPECT_TRUE(matchesGoldenPicture(shown, "menu-1366x768", folders));
     session.viewer().signal(SIGTERM);
     EXPECT_EQ(session.viewer().waitForExit(5s), 0);
