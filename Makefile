@@ -68,7 +68,7 @@ fuzz:
 lint:
 	@scripts/install-deps.sh test
 	$(MAKE) format-check
-	scripts/check-layers.sh
+	scripts/layers.py check-includes
 	scripts/check-locations.sh
 
 format-check:

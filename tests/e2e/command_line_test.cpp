@@ -5,15 +5,15 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
+#include "window_session.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -52,8 +52,7 @@ struct MagazineCase {
 // Whether the running process has the archive library mapped: it is loaded only once a file
 // turns out to hold an archive.
 bool mapsArchiveLibrary(pid_t pid) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    const std::string text{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+    const std::string text = fileBytes("/proc/" + std::to_string(pid) + "/maps");
     return text.find("/libzip.so") != std::string::npos;
 }
 
@@ -79,13 +78,11 @@ class NamedMagazine : public ::testing::TestWithParam<MagazineCase> {
 };
 
 TEST_P(NamedMagazine, OpensAfterTheTitleWithoutThePrompt) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer, temp_ / GetParam().argument}, viewerEnvironment(server),
-                        temp_.path());
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
+    WindowSession session({.arguments = {temp_ / GetParam().argument}, .folder = temp_.path()});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
+    WindowDriver& window = session.window();
+    ChildProcess& viewer = session.viewer();
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& frame) {
         return rowTrimmed(frame, 1).starts_with(kFirstEntry) && quitLineRow(frame) > 1;

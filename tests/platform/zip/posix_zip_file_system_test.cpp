@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,8 @@
 #include "core/files/text_file.h"
 #include "platform/zip/archive_file_system.h"
 #include "support/expect_fatal.h"
+#include "support/file_bytes.h"
+#include "support/read_all.h"
 #include "support/temp_folder.h"
 #include "support/zip_builder.h"
 #include "zip_fixtures.h"
@@ -162,9 +162,8 @@ TEST(ArchiveFolder, ADamagedDirectoryIsNoFolder) {
         EXPECT_EQ(files.openArchives(), 0);
 
         // Held in memory, alone, it is no folder either.
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                              std::istreambuf_iterator<char>());
+        const std::string data = testing::fileBytes(path);
+        const std::vector<std::uint8_t> bytes(data.begin(), data.end());
         ArchiveFileSystem alone(ZipArchive::openBytes(bytes));
         EXPECT_FALSE(alone.isFolder());
         EXPECT_EQ(alone.findFirst("*.*"), "");

@@ -212,7 +212,7 @@ TEST(SharpScaling, FullScreenPicturesOfTheMenu) {
     const fs::path source = fs::path(ZELK_SOURCE_DIR);
     const testing::PngReadResult menu = testing::readPng(source / "docs/screens/menu.png");
     ASSERT_TRUE(menu.frame) << menu.error;
-    const testing::GoldenFolders folders{source / "tests/platform/pictures",
+    const testing::GoldenFolders folders{source / "tests/platform/window/pictures",
                                          fs::path(ZELK_BINARY_DIR) / "golden"};
     for (const auto& [width, height] : {std::pair{1366, 768}, std::pair{1920, 1080}}) {
         const std::string name = "menu-" + std::to_string(width) + "x" + std::to_string(height);

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/errors/error_number.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "zip_fixtures.h"
 
@@ -156,9 +155,8 @@ TEST(ZipArchive, AnArchiveIsKnownByItsEndRecordWhereverItsCommentLeavesIt) {
 }
 
 TEST(ZipArchive, AnArchiveInMemoryIsTheSameArchive) {
-    std::ifstream in(ZipFixtures::get() / "magazine.zip", std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    const std::string data = testing::fileBytes(ZipFixtures::get() / "magazine.zip");
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     const auto archive = ZipArchive::openBytes(bytes);
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(archive->memberCount(), 19u);

@@ -5,23 +5,19 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/console/printer.h"
 #include "core/errors/error_number.h"
 #include "core/errors/location.h"
 #include "support/expect_fatal.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace zelk {
 namespace {
 
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::fileBytes;
 
 TEST(FilePrinterPort, PagesAreAppendedByteForByteAndNothingIsTruncated) {
     testing::TempFolder folder;

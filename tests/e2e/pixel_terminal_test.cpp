@@ -11,15 +11,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/display/colour.h"
-#include "e2e/x_session.h"
 #include "support/image_compare.h"
 #include "support/png_image.h"
+#include "support/poll_until.h"
 #include "tmux_session.h"
+#include "viewer_program.h"
+#include "x_session.h"
 
 namespace zelk::testing {
 namespace {
@@ -27,8 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
-const std::string kSourceDir = ZELK_SOURCE_DIR;
 const std::string kXterm = "/usr/bin/xterm";
 const std::string kKitty = "/usr/bin/kitty";
 // Where the picture may start inside the terminal's window (its inner border).
@@ -134,21 +133,22 @@ class PixelTerminal {
         WindowPixels best_picture;
         std::pair<int, int> best_offset = offsets.front();
         std::size_t best_count = SIZE_MAX;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (best_count != 0 && std::chrono::steady_clock::now() < deadline) {
-            const WindowPixels picture = captureWindow(server_.display(), visibleWindow());
-            for (const auto& [left, top] : offsets) {
-                const std::size_t count =
-                    differencesAt(picture, left, top, *reference.frame, best_count);
-                if (count < best_count) {
-                    best_count = count;
-                    best_offset = {left, top};
-                    best_picture = picture;
+        pollUntil(
+            [&] {
+                const WindowPixels picture = captureWindow(server_.display(), visibleWindow());
+                for (const auto& [left, top] : offsets) {
+                    const std::size_t count =
+                        differencesAt(picture, left, top, *reference.frame, best_count);
+                    if (count < best_count) {
+                        best_count = count;
+                        best_offset = {left, top};
+                        best_picture = picture;
+                    }
+                    if (best_count == 0) break;
                 }
-                if (best_count == 0) break;
-            }
-            if (best_count != 0) std::this_thread::sleep_for(50ms);
-        }
+                return best_count == 0;
+            },
+            10s, 50ms);
         if (best_count == 0) offset_ = best_offset;
         return matchesGolden(frameAt(best_picture, best_offset.first, best_offset.second), name,
                              {fs::path(kSourceDir) / "docs" / "screens",

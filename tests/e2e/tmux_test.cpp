@@ -7,17 +7,16 @@
 #include <fstream>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/private_cupsd.h"
 #include "tmux_session.h"
+#include "viewer_program.h"
 
 namespace zelk::testing {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
-const std::string kSourceDir = ZELK_SOURCE_DIR;
 
 constexpr char kDirectoryPromptColour = 'E';
 constexpr char kEntryColour = 'E';
@@ -49,17 +48,6 @@ char firstColour(const PaneScreen& screen, int row) {
     return first == std::string::npos ? ' ' : colours[first];
 }
 
-std::string firstPagePrinted(const fs::path& article) {
-    std::ifstream in(article, std::ios::binary);
-    std::string printed;
-    std::string line;
-    for (int count = 0; count < 24 && std::getline(in, line); ++count) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        printed += line + "\r\n";
-    }
-    return printed;
-}
-
 // The viewer in the pane from the top of the project, its exit status written to a file and
 // the terminal's settings recorded before and after it, as `stty -a` prints them. The pane
 // lives on afterwards, so that what the viewer left on it is read before tmux writes its own
@@ -86,10 +74,7 @@ class TerminalTest : public ::testing::Test {
         if (!folder_.empty()) fs::remove_all(folder_, ignored);
     }
 
-    std::string file(const std::string& name) const {
-        std::ifstream in(folder_ / name);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string file(const std::string& name) const { return fileBytes(folder_ / name); }
 
     fs::path folder_;
 };

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/errors/error_number.h"
+#include "support/read_all.h"
 #include "support/temp_folder.h"
+#include "support/with_folder.h"
 
 namespace zelk {
 namespace {
@@ -52,22 +54,6 @@ void build(const testing::TempFolder& temp, const std::vector<Setup>& setup) {
                 break;
         }
     }
-}
-
-// "{T}" stands for the temporary folder.
-std::string withFolder(std::string name, const std::string& folder) {
-    for (auto at = name.find("{T}"); at != std::string::npos; at = name.find("{T}")) {
-        name.replace(at, 3, folder);
-    }
-    return name;
-}
-
-std::string readAll(PosixFileSystem& files, FileHandle handle) {
-    std::string bytes;
-    std::uint8_t block[100];
-    std::size_t got = 0;
-    while (files.read(handle, block, got) == 0 && got > 0) bytes.append(block, block + got);
-    return bytes;
 }
 
 struct NameCase {
@@ -123,13 +109,13 @@ TEST(PosixFileSystem, HostEntriesAndLimits) {
         SCOPED_TRACE(test.label);
         testing::TempFolder temp;
         build(temp, test.setup);
-        const std::string name = withFolder(test.name, temp.path());
+        const std::string name = testing::withFolder(test.name, temp.path());
         PosixFileSystem files;
         EXPECT_EQ(files.findFirst(name), test.found);
         FileHandle handle = -1;
         EXPECT_EQ(files.openForReading(name, handle), test.open_error);
         if (test.open_error == 0) {
-            EXPECT_EQ(readAll(files, handle), test.content);
+            EXPECT_EQ(testing::readAll(files, handle).bytes, test.content);
             EXPECT_EQ(files.close(handle), 0);
         }
         EXPECT_EQ(files.openFiles(), 0);
@@ -152,7 +138,7 @@ TEST(PosixFileSystem, LongNamesAreNeverCut) {
     temp.writeFile(short_name + "x", "the right file");
     EXPECT_EQ(files.findFirst(named), short_name + "x");
     ASSERT_EQ(files.openForReading(named, handle), 0);
-    EXPECT_EQ(readAll(files, handle), "the right file");
+    EXPECT_EQ(testing::readAll(files, handle).bytes, "the right file");
     EXPECT_EQ(files.close(handle), 0);
 }
 
@@ -176,7 +162,7 @@ TEST_F(CurrentFolder, EmptyMagazineFolderIsTheCurrentFolder) {
         EXPECT_EQ(files.findFirst(name), "view.dat");
         FileHandle handle = -1;
         ASSERT_EQ(files.openForReading(name, handle), 0);
-        EXPECT_EQ(readAll(files, handle), "here");
+        EXPECT_EQ(testing::readAll(files, handle).bytes, "here");
         EXPECT_EQ(files.close(handle), 0);
     }
     EXPECT_EQ(files.findFirst(""), "");
@@ -250,7 +236,7 @@ TEST(PosixFileSystem, ReadsAndClosesOnlyOpenHandles) {
     std::size_t got = 0;
     ASSERT_EQ(files.read(handle, large, got), 0);
     EXPECT_EQ(got, large.size());
-    EXPECT_EQ(readAll(files, handle).size(), bytes.size() - large.size());
+    EXPECT_EQ(testing::readAll(files, handle).bytes.size(), bytes.size() - large.size());
     EXPECT_EQ(files.read(handle, large, got), 0);
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(files.close(handle), 0);

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "support/file_bytes.h"
+#include "support/poll_until.h"
 
 namespace zelk::testing {
 
@@ -153,15 +155,14 @@ std::string shellQuoted(const std::string& text) {
 }
 
 std::string waitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        std::ifstream in(path);
-        std::stringstream content;
-        content << in.rdbuf();
-        if (!content.str().empty()) return content.str();
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return {};
+    std::string content;
+    pollUntil(
+        [&] {
+            content = fileBytes(path);
+            return !content.empty();
+        },
+        timeout, 20ms);
+    return content;
 }
 
 TmuxSession::TmuxSession(const std::string& shell_command, int columns, int rows,
@@ -220,12 +221,7 @@ std::string TmuxSession::paneValue(const std::string& format) const {
 
 bool TmuxSession::waitForPaneValue(const std::string& format, const std::string& value,
                                    std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        if (paneValue(format) == value) return true;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return pollUntil([&] { return paneValue(format) == value; }, timeout, 20ms);
 }
 
 pid_t TmuxSession::panePid() const {
@@ -236,26 +232,25 @@ pid_t TmuxSession::panePid() const {
 pid_t TmuxSession::childOfPane() const {
     const pid_t shell = panePid();
     if (shell <= 0) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    do {
-        std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
-                               "/children");
-        long child = 0;
-        if (children >> child) return static_cast<pid_t>(child);
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return -1;
+    long child = 0;
+    const bool found = pollUntil(
+        [&] {
+            std::ifstream children("/proc/" + std::to_string(shell) + "/task/" +
+                                   std::to_string(shell) + "/children");
+            return static_cast<bool>(children >> child);
+        },
+        5s, 20ms);
+    return found ? static_cast<pid_t>(child) : -1;
 }
 
 bool TmuxSession::waitFor(const std::function<bool(const PaneScreen&)>& condition,
                           std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        last_ = screen();
-        if (condition(last_)) return true;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return pollUntil(
+        [&] {
+            last_ = screen();
+            return condition(last_);
+        },
+        timeout, 20ms);
 }
 
 }  // namespace zelk::testing

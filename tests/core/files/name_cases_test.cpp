@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +22,10 @@
 #include "platform/zip/archive_file_system.h"
 #include "platform/zip/posix_zip_file_system.h"
 #include "platform/zip/zip_archive.h"
+#include "support/file_bytes.h"
+#include "support/read_all.h"
 #include "support/temp_folder.h"
+#include "support/with_folder.h"
 #include "support/zip_builder.h"
 
 namespace zelk {
@@ -99,8 +100,8 @@ class ArchiveInMemoryTree {
     FileSystem& files() {
         if (!files_) {
             archive_.write(temp_ / "T.ZIP");
-            std::ifstream in(temp_ / "T.ZIP", std::ios::binary);
-            bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            const std::string data = testing::fileBytes(temp_ / "T.ZIP");
+            bytes_.assign(data.begin(), data.end());
             files_.emplace(ZipArchive::openBytes(bytes_));
             EXPECT_TRUE(files_->isFolder());
         }
@@ -116,22 +117,6 @@ class ArchiveInMemoryTree {
 };
 
 using Files = std::vector<std::pair<std::string, std::string>>;  // path and content
-
-// "{T}" stands for the top of the tree.
-std::string inTree(std::string name, const std::string& top) {
-    for (auto at = name.find("{T}"); at != std::string::npos; at = name.find("{T}")) {
-        name.replace(at, 3, top);
-    }
-    return name;
-}
-
-std::string readAll(FileSystem& files, FileHandle handle) {
-    std::string bytes;
-    std::uint8_t block[100];
-    std::size_t got = 0;
-    while (files.read(handle, block, got) == 0 && got > 0) bytes.append(block, block + got);
-    return bytes;
-}
 
 // The whole content of a file opened by a name as the viewer hands it over, or the error.
 template <typename Tree>
@@ -372,13 +357,13 @@ TYPED_TEST(NameRules, SearchAndOpenFindWhatDosWouldHave) {
         SCOPED_TRACE(test.label);
         TypeParam tree;
         for (const auto& [path, content] : test.files) tree.add(path, content);
-        const std::string name = inTree(test.name, tree.top());
+        const std::string name = testing::withFolder(test.name, tree.top());
         FileSystem& files = tree.files();
         EXPECT_EQ(files.findFirst(name), test.found);
         FileHandle handle = -1;
         EXPECT_EQ(files.openForReading(name, handle), test.open_error);
         if (test.open_error == 0) {
-            EXPECT_EQ(readAll(files, handle), test.content);
+            EXPECT_EQ(testing::readAll(files, handle).bytes, test.content);
             EXPECT_EQ(files.close(handle), 0);
         }
         EXPECT_EQ(tree.openFiles(), 0);

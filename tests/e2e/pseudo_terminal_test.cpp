@@ -12,15 +12,14 @@
 #include <string_view>
 #include <thread>
 
-#include "e2e/x_session.h"
+#include "viewer_program.h"
+#include "x_session.h"
 
 namespace zelk::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
 
 // The viewer on a pseudo-terminal of 80x30; the test reads what it draws and types for it.
 class PseudoTerminal {
@@ -31,7 +30,7 @@ class PseudoTerminal {
         size.ws_row = 30;
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
-            if (chdir(ZELK_SOURCE_DIR) != 0) _exit(126);
+            if (chdir(kSourceDir.c_str()) != 0) _exit(126);
             setenv("DISPLAY", "", 1);
             execl(kViewer.c_str(), kViewer.c_str(), option.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -112,7 +111,7 @@ TEST(PseudoTerminalTest, AnswersThatComeLateNeverReachTheScreensAsKeys) {
 }
 
 TEST(PseudoTerminalTest, WithoutATerminalTheTerminalHostReportsError5) {
-    ChildProcess viewer({kViewer, "--terminal"}, {{"DISPLAY", ""}}, ZELK_SOURCE_DIR);
+    ChildProcess viewer({kViewer, "--terminal"}, {{"DISPLAY", ""}}, kSourceDir);
     EXPECT_EQ(viewer.waitForExit(10s), 5);
     EXPECT_EQ(viewer.standardError(),
               "\nError 5 at pgm-ctr: 101\nzelkview: error 5: nowhere to show the screen: standard "

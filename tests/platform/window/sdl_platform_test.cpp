@@ -17,6 +17,7 @@
 #include "core/errors/fatal_error.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_printer_port.h"
+#include "support/poll_until.h"
 #include "viewer/viewer.h"
 
 namespace zelk {
@@ -59,11 +60,8 @@ TEST(SdlPlatform, AnEndSignalEndsAWaitForAKeyWhicheverThreadTakesIt) {
             }
         });
         // A bound for a hang, not a speed: the waiter is asleep within microseconds.
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((waiter_id == 0 || !sleepsWaitingForInput(waiter_id)) &&
-               std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::yield();
-        }
+        testing::pollUntil([&] { return waiter_id != 0 && sleepsWaitingForInput(waiter_id); },
+                           std::chrono::seconds(5), std::chrono::milliseconds(0));
         std::raise(signal_number);
         if (ended_by_request.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
             waiter.detach();
@@ -91,7 +89,7 @@ TEST(SdlPlatform, WithoutADisplayTheViewerStopsWithError5OnTheTerminal) {
     for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
         ::unsetenv(name);
     }
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     int status = -1;
     {
         SdlPlatform platform;
@@ -99,7 +97,7 @@ TEST(SdlPlatform, WithoutADisplayTheViewerStopsWithError5OnTheTerminal) {
         MemoryPrinterPort printer;
         status = Viewer(platform, files, printer).run();
     }
-    const std::string terminal = testing::internal::GetCapturedStderr();
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 5);
     EXPECT_EQ(terminal, "\nError 5 at pgm-ctr: 101\n");
 }
