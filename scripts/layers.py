@@ -3,8 +3,8 @@
 of CMakeLists.txt and web/CMakeLists.txt, each naming a folder of src/ and the libraries it
 links.
 
-  scripts/layers.py table           prints the README's table ("Map of the code")
-  scripts/layers.py check-readme    fails when the README's table differs from the calls
+  scripts/layers.py table           prints the table of docs/architecture.md
+  scripts/layers.py check-table    fails when that table differs from the calls
   scripts/layers.py check-includes  fails on an include of a folder the library does not link,
                                     naming the line
 
@@ -20,8 +20,8 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
 CMAKE_FILES = [REPO / "CMakeLists.txt", REPO / "web" / "CMakeLists.txt"]
-README = REPO / "README.md"
-# The table follows this line of the README.
+TABLE_FILE = REPO / "docs" / "architecture.md"
+# The table follows this line of docs/architecture.md.
 TABLE_MARKER = "<!-- scripts/layers.py table -->"
 # The programs' entry points wire every layer together.
 ENTRY_POINTS = {"main.cpp", "browser_main.cpp"}
@@ -96,10 +96,10 @@ def table(libraries):
     return lines
 
 
-def readme_table():
-    lines = README.read_text().splitlines()
+def documented_table():
+    lines = TABLE_FILE.read_text().splitlines()
     if TABLE_MARKER not in lines:
-        sys.exit(f"README.md: no line {TABLE_MARKER} before the table of the layers")
+        sys.exit(f"docs/architecture.md: no line {TABLE_MARKER} before the table of the layers")
     start = lines.index(TABLE_MARKER) + 1
     end = start
     while end < len(lines) and lines[end].startswith("|"):
@@ -107,14 +107,14 @@ def readme_table():
     return lines[start:end]
 
 
-def check_readme(libraries):
-    expected, found = table(libraries), readme_table()
+def check_table(libraries):
+    expected, found = table(libraries), documented_table()
     if expected == found:
         return 0
-    print("README.md: the table of the layers differs from the zelk_library calls "
+    print("docs/architecture.md: the table of the layers differs from the zelk_library calls "
           "(scripts/layers.py table prints it):")
     sys.stdout.writelines(line + "\n" for line in difflib.unified_diff(
-        found, expected, "README.md", "CMakeLists.txt", lineterm=""))
+        found, expected, "docs/architecture.md", "CMakeLists.txt", lineterm=""))
     return 1
 
 
@@ -151,15 +151,15 @@ def check_includes(libraries):
 
 
 def main():
-    commands = {"table", "check-readme", "check-includes"}
+    commands = {"table", "check-table", "check-includes"}
     if len(sys.argv) != 2 or sys.argv[1] not in commands:
         sys.exit(__doc__)
     libraries = read_libraries()
     if sys.argv[1] == "table":
         print("\n".join(table(libraries)))
         return 0
-    if sys.argv[1] == "check-readme":
-        return check_readme(libraries)
+    if sys.argv[1] == "check-table":
+        return check_table(libraries)
     return check_includes(libraries)
 
 
