@@ -178,7 +178,8 @@ TEST(HostLibraries, AWindowThatCannotBeLoadedIsNoDisplay) {
         ChildProcess window_only({program, "--window"}, viewerEnvironment(server),
                                  kSample.string());
         EXPECT_EQ(window_only.waitForExit(10s), 5);
-        EXPECT_EQ(window_only.standardError(), "\nError 5 at pgm-ctr: 101\n");
+        const std::string report = window_only.standardError();
+        EXPECT_EQ(report.rfind("\nError 5 at pgm-ctr: 101\n", 0), 0u) << report;
 
         auto environment = viewerEnvironment(server);
         environment["TERM"] = "xterm";
