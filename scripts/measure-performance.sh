@@ -23,6 +23,8 @@
 #
 # Usage: scripts/measure-performance.sh [wayland] [RUNS]   (after `make build`; RUNS: 10)
 #   VIEWER=path   measures another build of the viewer beside the same floor
+#   BEFORE=path   also measures this build of the viewer in the same run, each start and each
+#                 key series beside the others' (start-up, memory and keys; not the waiting)
 #   KEYS=n        key presses timed in each series (default 200)
 #   PAUSE_MS=n    from one key press to the next (default 100)
 #   CPUS_ONE, CPUS_FOUR   the processors of the two pinnings (taskset lists; default the
@@ -47,8 +49,10 @@ cpus=$cpus_four
 build=${BUILD:-build}
 viewer=$(realpath "${VIEWER:-$build/zelkview}")
 floor=$(realpath "$build/sdl_floor")
+before=
+[ -z "${BEFORE:-}" ] || before=$(realpath "$BEFORE")
 timer=$(realpath "$build/key_to_frame")
-for program in "$viewer" "$floor"; do
+for program in "$viewer" "$floor" ${before:+"$before"}; do
     [ -x "$program" ] || { echo "$program is missing: build first (make build)" >&2; exit 1; }
 done
 [ -x "$timer" ] || {
@@ -251,9 +255,10 @@ while [ "$(wc -l <"$work/long/LONG.TXT")" -lt $(( 24 * pages )) ]; do
 done
 
 echo "start-up, $runs runs each ..." >&2
-: >"$work/floor_start"; : >"$work/viewer_start"; : >"$work/waiting"
+: >"$work/floor_start"; : >"$work/viewer_start"; : >"$work/before_start"; : >"$work/waiting"
 for _ in $(seq "$runs"); do
     measure_start "$floor" >>"$work/floor_start"
+    [ -z "$before" ] || measure_start "$before" >>"$work/before_start"
     measure_start "$viewer" >>"$work/viewer_start"
 done
 
@@ -279,8 +284,23 @@ press Return Return
 watch_waiting "repair"
 finish
 
-# Every key series, on the processors given: the floor's redraw, a menu step and a typed
-# character on the sample magazine, and page turns in the long article.
+# The viewer's key series: a typed character and a menu step on the sample magazine, and page
+# turns in the long article; the files are named after the build (after, before).
+time_viewer_keys() {
+    local program=$1 build_name=$2 on=$3
+    launch_for_keys "$program" examples/magazine
+    press Return
+    time_keys "typed_keys.$build_name.$on" a BackSpace
+    press period slash Return
+    time_keys "menu_keys.$build_name.$on" Down Up
+    finish
+    launch_for_keys "$program" "$work/long"
+    press Return Return Return
+    time_keys "page_keys.$build_name.$on" Return
+    finish
+}
+
+# Every key series, on the processors given: the floor's redraw, then each build's.
 time_series() {
     local on=$1
     pin "$2"
@@ -288,16 +308,8 @@ time_series() {
     launch_for_keys "$floor" examples/magazine
     time_keys "floor_keys.$on" space
     finish
-    launch_for_keys "$viewer" examples/magazine
-    press Return
-    time_keys "typed_keys.$on" a BackSpace
-    press period slash Return
-    time_keys "menu_keys.$on" Down Up
-    finish
-    launch_for_keys "$viewer" "$work/long"
-    press Return Return Return
-    time_keys "page_keys.$on" Return
-    finish
+    [ -z "$before" ] || time_viewer_keys "$before" before "$on"
+    time_viewer_keys "$viewer" after "$on"
 }
 if [ "$mode" = x11 ]; then
     time_series one "$cpus_one"
@@ -316,11 +328,18 @@ ms() { awk -v us="$1" 'BEGIN {printf "%.2f", us / 1000}'; }
 f_ms=$(quantile "$work/floor_start" 1 0.5); f_kb=$(quantile "$work/floor_start" 2 0.5)
 v_ms=$(quantile "$work/viewer_start" 1 0.5); v_kb=$(quantile "$work/viewer_start" 2 0.5)
 echo
-echo "| start (median of $runs runs, $mode) | sdl_floor | zelkview | ratio |"
-echo "|---|---|---|---|"
-echo "| start to first frame, ms | $f_ms | $v_ms | $(ratio "$v_ms" "$f_ms") |"
-echo "| peak memory (VmHWM), kB | $f_kb | $v_kb | $(ratio "$v_kb" "$f_kb") |"
-
+if [ -n "$before" ]; then
+    b_ms=$(quantile "$work/before_start" 1 0.5); b_kb=$(quantile "$work/before_start" 2 0.5)
+    echo "| start (median of $runs runs, $mode) | sdl_floor | before | ratio | zelkview | ratio |"
+    echo "|---|---|---|---|---|---|"
+    echo "| start to first frame, ms | $f_ms | $b_ms | $(ratio "$b_ms" "$f_ms") | $v_ms | $(ratio "$v_ms" "$f_ms") |"
+    echo "| peak memory (VmHWM), kB | $f_kb | $b_kb | $(ratio "$b_kb" "$f_kb") | $v_kb | $(ratio "$v_kb" "$f_kb") |"
+else
+    echo "| start (median of $runs runs, $mode) | sdl_floor | zelkview | ratio |"
+    echo "|---|---|---|---|"
+    echo "| start to first frame, ms | $f_ms | $v_ms | $(ratio "$v_ms" "$f_ms") |"
+    echo "| peak memory (VmHWM), kB | $f_kb | $v_kb | $(ratio "$v_kb" "$f_kb") |"
+fi
 echo
 echo "| waiting for a key (${idle_seconds} s, $mode) | processor, % of one core | wake-ups a second |"
 echo "|---|---|---|"
@@ -335,12 +354,16 @@ for on in one four; do
     floor_keys=$work/floor_keys.$on
     f_median=$(quantile "$floor_keys" 1 0.5); f_p99=$(quantile "$floor_keys" 1 0.99)
     f_cpu=$(quantile "$floor_keys" 2 0.5); f_server=$(quantile "$floor_keys" 3 0.5)
-    for series in floor_keys menu_keys typed_keys page_keys; do
+    for series in floor_keys ${before:+menu_keys.before typed_keys.before page_keys.before} \
+        menu_keys.after typed_keys.after page_keys.after; do
         case $series in
             floor_keys) name="sdl_floor: redraw of the window" ;;
-            menu_keys) name="menu step (Down, Up)" ;;
-            typed_keys) name="typed character (a, BackSpace)" ;;
-            page_keys) name="page turn (Enter)" ;;
+            menu_keys.*) name="menu step (Down, Up)" ;;
+            typed_keys.*) name="typed character (a, BackSpace)" ;;
+            page_keys.*) name="page turn (Enter)" ;;
+        esac
+        case $series in
+            *.before) name="before: $name" ;;
         esac
         file=$work/$series.$on
         median=$(quantile "$file" 1 0.5); p99=$(quantile "$file" 1 0.99)

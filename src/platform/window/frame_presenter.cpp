@@ -207,6 +207,52 @@ void FramePresenter::drawWhole(const WindowPixels& window, const PixelOfColour& 
 
 void FramePresenter::drawChangedChunks(const WindowPixels& window,
                                        const PixelOfColour& pixel_of_colour) {
+    convertChangedChunks(window, pixel_of_colour);
+    sendWideOnesAsWholeRows(window.width_px);
+}
+
+// A rectangle across most of the window goes out as whole rows of it. Whole rows are one block
+// of the window's memory, which the X server copies in one plain copy; a narrower rectangle
+// costs it a copy through a scratch picture, 1.8 times the time for each byte (measured on
+// Xvfb, the pixels not in the cache). Whole rows that meet or overlap go out as one rectangle,
+// and a rectangle inside them goes with them.
+void FramePresenter::sendWideOnesAsWholeRows(int window_width_px) {
+    const auto whole_rows = [window_width_px](const WindowRect& rect) {
+        return rect.x_px == 0 && rect.width_px == window_width_px;
+    };
+    for (WindowRect& rect : written_) {
+        if (rect.width_px * kWholeRowsShareDenominator >=
+            window_width_px * kWholeRowsShareNumerator) {
+            rect = {0, rect.y_px, window_width_px, rect.height_px};
+        }
+    }
+    std::sort(written_.begin(), written_.end(), [](const WindowRect& a, const WindowRect& b) {
+        return a.y_px != b.y_px ? a.y_px < b.y_px : a.x_px < b.x_px;
+    });
+    sending_.clear();
+    std::size_t band = 0;
+    bool in_band = false;
+    for (const WindowRect& rect : written_) {
+        const bool reached = in_band && rect.y_px <= sending_[band].y_px + sending_[band].height_px;
+        if (whole_rows(rect) && reached) {
+            const int bottom_px = std::max(sending_[band].y_px + sending_[band].height_px,
+                                           rect.y_px + rect.height_px);
+            sending_[band].height_px = bottom_px - sending_[band].y_px;
+            continue;
+        }
+        if (reached && rect.y_px + rect.height_px <= sending_[band].y_px + sending_[band].height_px)
+            continue;
+        sending_.push_back(rect);
+        if (whole_rows(rect)) {
+            band = sending_.size() - 1;
+            in_band = true;
+        }
+    }
+    std::swap(written_, sending_);
+}
+
+void FramePresenter::convertChangedChunks(const WindowPixels& window,
+                                          const PixelOfColour& pixel_of_colour) {
     const PictureLayout layout = layoutOf(window);
     std::uint8_t* picture = pictureStart(window, layout);
     const std::vector<ChunkRect>& spans = spans_.find(changed_, rectangleCostInChunkRows(layout));

@@ -90,12 +90,17 @@ class FramePresenter {
     // own and a copy through a scratch picture of the shared memory; on Xvfb page turns cost it
     // least when a rectangle counts as four kibibytes (32 rows of a chunk at scale 2).
     static constexpr std::size_t kRectangleCostBytes = 4096;
+    // A rectangle at least this share of the window's width is sent as whole rows of it.
+    static constexpr int kWholeRowsShareNumerator = 9;
+    static constexpr int kWholeRowsShareDenominator = 16;
 
   private:
     void takeRow(const Framebuffer& frame, int y_px, int left_px, int right_px);
     PictureLayout layoutOf(const WindowPixels& window);
     void drawWhole(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
     void drawChangedChunks(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
+    void convertChangedChunks(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
+    void sendWideOnesAsWholeRows(int window_width_px);
     std::uint8_t* shownRow(int y_px) {
         return shown_.data() + static_cast<std::size_t>(y_px) * Framebuffer::kWidthPx;
     }
@@ -115,6 +120,7 @@ class FramePresenter {
     WindowPixels last_window_;
     PixelOfColour last_pixel_of_colour_{};
     std::vector<WindowRect> written_;
+    std::vector<WindowRect> sending_;
 };
 
 }  // namespace zelk
