@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 #include "support/private_cupsd.h"
 #include "tmux_session.h"
 
@@ -58,6 +61,23 @@ std::string firstPagePrinted(const fs::path& article) {
         printed += line + "\r\n";
     }
     return printed;
+}
+
+// The first lines of an article as a person reads them: each byte its code page 437 character,
+// as UTF-8, the blanks at the end of a line left out (as the pane's text leaves them out).
+std::vector<std::string> articleLines(const fs::path& article, int count) {
+    std::ifstream in(article, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (static_cast<int>(lines.size()) < count && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string text;
+        for (const char byte : line)
+            appendUtf8(text, cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        lines.push_back(text);
+    }
+    return lines;
 }
 
 // The viewer in the pane from the top of the project, its exit status written to a file and
@@ -150,6 +170,35 @@ TEST_F(TerminalTest, FromTheTitleToAPrintedPageAndQuitInTextCells) {
     EXPECT_TRUE(session.waitForPaneValue("#{alternate_on} #{cursor_flag}", "0 1"));
     EXPECT_EQ(file("after"), file("before"));
     EXPECT_FALSE(session.screen().contains("ZELK"));
+}
+
+// What a copy from the terminal gives of the art corner: its lines as the article holds them,
+// the box lines, shades, half blocks and full blocks as their characters.
+TEST_F(TerminalTest, TheArtCornerCopiesBackAsTheArticlesOwnCharacters) {
+    TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
+    session.type("examples/magazine/");
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) { return quitLineRow(s) > 0; }));
+    session.key("Down");
+    session.key("Down");
+    session.key("Enter");
+    constexpr int kPageLines = 24;
+    const std::vector<std::string> lines =
+        articleLines(fs::path(kSourceDir) / "examples/magazine/BOXART.TXT", kPageLines);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kPageLines));
+    ASSERT_TRUE(session.waitFor([&lines](const PaneScreen& s) { return s.row(1) == lines[0]; }))
+        << session.lastScreen().text();
+    const PaneScreen page = session.lastScreen();
+    for (int row = 1; row <= kPageLines; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(page.row(row), lines[static_cast<std::size_t>(row - 1)]);
+    }
+    // The page does hold full blocks, the characters a blank with a background would lose.
+    EXPECT_TRUE(page.contains("\u2588"));
 }
 
 TEST_F(TerminalTest, AnErrorStopReportsOnTheTerminalsOwnScreenInLightGrey) {
