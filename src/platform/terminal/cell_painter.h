@@ -24,6 +24,7 @@ class CellPainter : public TerminalPainter {
     // The cells of the last frame given: all a repaint needs.
     CellGrid cells_{};
     bool has_cells_ = false;
+    int terminal_columns_ = 0;
 };
 
 }  // namespace zelk
