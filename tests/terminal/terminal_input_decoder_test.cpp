@@ -36,6 +36,9 @@ std::string describe(const std::vector<TerminalInput>& items) {
             case TerminalReply::Kind::kCellPixels:
                 text += "CELL(";
                 break;
+            case TerminalReply::Kind::kGraphicsLimit:
+                text += "LIMIT(";
+                break;
         }
         for (std::size_t i = 0; i < reply.numbers.size(); ++i) {
             text += (i > 0 ? "," : "") + std::to_string(reply.numbers[i]);
@@ -107,6 +110,10 @@ TEST(TerminalInputDecoderTest, AnswersAreToldApartAndUnknownSequencesDropped) {
         {"graphics query answered", {"\x1b_Gi=31;OK\x1b\\"}, "GOK()"},
         {"graphics query refused", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\"}, "GERR()"},
         {"pixel sizes", {"\x1b[4;480;640t\x1b[6;16;8t"}, "AREA(480,640) CELL(16,8)"},
+        {"the sixel picture's limit", {"\x1b[?2;0;1000;1000S"}, "LIMIT(1000,1000)"},
+        {"graphics answers of failure, or of another item: dropped",
+         {"\x1b[?2;3;0S\x1b[?1;0;1024S\x1b[?2;0;1000S"},
+         ""},
         {"rows and columns answer, mouse, focus, paste marks: dropped",
          {"\x1b[8;30;80t\x1b[<0;5;5M\x1b[I\x1b[200~x\x1b[201~"},
          "120"},

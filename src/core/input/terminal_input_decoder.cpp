@@ -32,6 +32,11 @@ constexpr int kModifierCtrlBit = 4;
 // The first number of the window-size answers, as the question (CSI 14 t, CSI 16 t) asks it.
 constexpr int kTextAreaPixelsAnswer = 4;
 constexpr int kCellPixelsAnswer = 6;
+// XTSMGRAPHICS answers CSI ? item ; status ; values S; the item asked is the sixel picture's
+// size, and status 0 means the values follow.
+constexpr char kGraphicsAttributesFinal = 'S';
+constexpr int kSixelGeometryItem = 2;
+constexpr int kGraphicsAnswerSuccess = 0;
 
 struct TildeKey {
     int number;
@@ -135,9 +140,13 @@ std::optional<HostKey> letterKey(char letter) {
 void decodeControlSequence(std::string_view parameters, char final_byte,
                            std::vector<TerminalInput>& out) {
     if (!parameters.empty() && parameters.front() == '?') {
+        const std::vector<int> numbers = numbersIn(parameters);
         if (final_byte == 'c') {
+            out.emplace_back(TerminalReply{TerminalReply::Kind::kDeviceAttributes, numbers});
+        } else if (final_byte == kGraphicsAttributesFinal && numbers.size() == 4 &&
+                   numbers[0] == kSixelGeometryItem && numbers[1] == kGraphicsAnswerSuccess) {
             out.emplace_back(
-                TerminalReply{TerminalReply::Kind::kDeviceAttributes, numbersIn(parameters)});
+                TerminalReply{TerminalReply::Kind::kGraphicsLimit, {numbers[2], numbers[3]}});
         }
         return;
     }

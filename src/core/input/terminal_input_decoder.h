@@ -18,9 +18,11 @@ struct TerminalReply {
         kGraphicsError,     // the graphics protocol answered, with an error
         kTextAreaPixels,    // CSI 4 ; height ; width t
         kCellPixels,        // CSI 6 ; height ; width t
+        kGraphicsLimit,     // CSI ? 2 ; 0 ; width ; height S: the largest sixel picture
     };
     Kind kind = Kind::kDeviceAttributes;
-    // The numbers of the answer, in order (after the 4 or the 6 of a size answer).
+    // The numbers of the answer, in order (after the 4 or the 6 of a size answer, and the 2 and
+    // the 0 of the graphics limit).
     std::vector<int> numbers;
 
     friend bool operator==(const TerminalReply&, const TerminalReply&) = default;

@@ -25,18 +25,22 @@ std::string cursorTo(int row, int column) {
 
 }  // namespace
 
-int ImagePainter::scaleFor(const TerminalGeometry& geometry) {
-    if (!geometry.knowsPixels()) return 1;
-    return std::max(1, std::min(geometry.width_px / Framebuffer::kWidthPx,
-                                geometry.height_px / Framebuffer::kHeightPx));
+int ImagePainter::scaleFor(const TerminalGeometry& geometry, const PictureLimit& limit) {
+    int scale = geometry.knowsPixels()
+                    ? std::min({kLargestScale, geometry.width_px / Framebuffer::kWidthPx,
+                                geometry.height_px / Framebuffer::kHeightPx})
+                    : 1;
+    if (limit.known()) {
+        scale = std::min({scale, limit.width_px / Framebuffer::kWidthPx,
+                          limit.height_px / Framebuffer::kHeightPx});
+    }
+    return scale;
 }
 
 bool ImagePainter::fits(const TerminalGeometry& geometry) const {
-    if (geometry.knowsPixels()) {
-        return geometry.width_px >= Framebuffer::kWidthPx &&
-               geometry.height_px >= Framebuffer::kHeightPx;
-    }
-    return geometry.columns >= kNeededColumns && geometry.rows >= kNeededRows;
+    if (scaleFor(geometry, limit_) < 1) return false;
+    return geometry.knowsPixels() ||
+           (geometry.columns >= kNeededColumns && geometry.rows >= kNeededRows);
 }
 
 std::string ImagePainter::tooSmallMessage() const {
@@ -45,7 +49,7 @@ std::string ImagePainter::tooSmallMessage() const {
 
 void ImagePainter::restart(const TerminalGeometry& geometry) {
     geometry_ = geometry;
-    scale_ = scaleFor(geometry);
+    scale_ = std::max(1, scaleFor(geometry, limit_));
     whole_ = true;
 }
 

@@ -4,22 +4,9 @@
 
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
+#include "platform/terminal/terminal_geometry.h"
 
 namespace zelk {
-
-// The terminal's size in cells and, where it tells, in pixels (0 when it does not).
-struct TerminalGeometry {
-    int columns = 0;
-    int rows = 0;
-    int width_px = 0;
-    int height_px = 0;
-
-    bool knowsPixels() const { return width_px > 0 && height_px > 0 && columns > 0 && rows > 0; }
-    int cellWidthPx() const { return knowsPixels() ? width_px / columns : 0; }
-    int cellHeightPx() const { return knowsPixels() ? height_px / rows : 0; }
-
-    friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
-};
 
 // One way of drawing the 640 by 480 frame on a terminal: text cells, sixel or kitty graphics.
 // It only makes bytes; the host sends them.

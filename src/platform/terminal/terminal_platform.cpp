@@ -100,7 +100,8 @@ bool TerminalPlatform::openDisplay() {
     } else {
         painter_ = std::make_unique<ImagePainter>(mode_ == TerminalMode::kSixel
                                                       ? ImagePainter::Protocol::kSixel
-                                                      : ImagePainter::Protocol::kKitty);
+                                                      : ImagePainter::Protocol::kKitty,
+                                                  probe_->pictureLimit());
     }
     signals_.prepareCrashRestore(
         input_fd_, start_settings_,
@@ -129,7 +130,7 @@ void TerminalPlatform::probe() {
 TerminalGeometry TerminalPlatform::measure() const {
     winsize size{};
     if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0) return {};
-    return TerminalGeometry{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+    return TerminalGeometry::reported(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
 }
 
 // The terminal was resized, continued or first taken: clear it and paint everything again, or
