@@ -101,7 +101,11 @@ TEST(ImagePainterTest, TheScaleIsTheLargestThatFitsThePaneTheLimitAndTheBound) {
         SCOPED_TRACE(c.name);
         ImagePainter painter(c.protocol, c.limit);
         EXPECT_EQ(painter.fits(c.geometry), c.scale > 0);
-        if (c.scale == 0) continue;
+        if (c.scale == 0) {
+            EXPECT_NE(painter.tooSmallMessage(c.geometry).find(c.message), std::string::npos)
+                << painter.tooSmallMessage(c.geometry);
+            continue;
+        }
         painter.restart(c.geometry);
         EXPECT_EQ(painter.scale(), c.scale);
         EXPECT_EQ(pictureSize(painter.paint(frame, FrameRegion::whole())), c.picture);

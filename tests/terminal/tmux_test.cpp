@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/text/cp437.h"
@@ -227,24 +228,57 @@ TEST_F(TerminalTest, AnErrorStopReportsOnTheTerminalsOwnScreenInLightGrey) {
     EXPECT_EQ(file("after"), file("before"));
 }
 
-TEST_F(TerminalTest, ATerminalBelow80x30AsksToBeLargerUntilItIs) {
+// The bytes a process has read so far, from all its descriptors.
+long long bytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = -1;
+    while (io >> name >> value) {
+        if (name == "rchar:") return value;
+    }
+    return -1;
+}
+
+// At each size below 80x30 the pane shows the whole message, wrapped to its width, naming the
+// size there; Enter pressed while it shows does nothing, so the title is still there when the
+// pane is large enough again, and only then does Enter go on.
+TEST_F(TerminalTest, ATerminalTooSmallSaysSoWholeAndDropsKeysUntilItFits) {
     TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    const pid_t viewer = session.childOfPane();
+    ASSERT_GT(viewer, 0);
 
-    session.resize(79, 30);
-    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) {
-        return s.rows.size() == 1 && s.row(1).find("at least 80x30") != std::string::npos;
-    })) << session.lastScreen().text();
-    session.resize(60, 20);
-    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) {
-        return s.rows.size() == 1 && s.row(1).size() == 60 &&
-               s.row(1).find("at least 80x30") != std::string::npos;
-    })) << session.lastScreen().text();
+    struct Size {
+        int columns;
+        int rows;
+    };
+    for (const Size size : {Size{79, 30}, Size{60, 20}, Size{40, 12}, Size{20, 8}}) {
+        const std::string there = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+        SCOPED_TRACE(there);
+        const std::string message = "ZELK Viewer needs 80x30 characters, this terminal has " +
+                                    there + ": please make it larger.";
+        session.resize(size.columns, size.rows);
+        ASSERT_TRUE(session.waitFor([&](const PaneScreen& s) {
+            std::string text;
+            for (const std::string& row : s.rows) {
+                if (row.size() > static_cast<std::size_t>(size.columns)) return false;
+                text += (text.empty() ? "" : " ") + row;
+            }
+            return text == message;
+        })) << session.lastScreen().text();
 
-    session.resize(100, 35);
-    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
-    // Keys still work after the resize.
+        const long long read_before = bytesRead(viewer);
+        session.key("Enter");
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (bytesRead(viewer) == read_before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_GT(bytesRead(viewer), read_before) << "the viewer never read the key";
+
+        session.resize(80, 30);
+        ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    }
     session.key("Enter");
     ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
 }

@@ -1,13 +1,15 @@
 #include "platform/terminal/cell_painter.h"
 
+#include "platform/terminal/too_small_notice.h"
+
 namespace zelk {
 
 bool CellPainter::fits(const TerminalGeometry& geometry) const {
     return geometry.columns >= kCellColumns && geometry.rows >= kCellRows;
 }
 
-std::string CellPainter::tooSmallMessage() const {
-    return "ZELK Viewer needs a terminal of at least 80x30 characters: please make it larger.";
+std::string CellPainter::tooSmallMessage(const TerminalGeometry& geometry) const {
+    return TooSmallNotice::needsCharacters(kCellColumns, kCellRows, geometry);
 }
 
 void CellPainter::restart(const TerminalGeometry& geometry) {

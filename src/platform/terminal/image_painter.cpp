@@ -4,6 +4,7 @@
 
 #include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/sixel_encoder.h"
+#include "platform/terminal/too_small_notice.h"
 
 namespace zelk {
 
@@ -43,8 +44,20 @@ bool ImagePainter::fits(const TerminalGeometry& geometry) const {
            (geometry.columns >= kNeededColumns && geometry.rows >= kNeededRows);
 }
 
-std::string ImagePainter::tooSmallMessage() const {
-    return "ZELK Viewer needs a terminal of at least 640x480 pixels: please make it larger.";
+std::string ImagePainter::tooSmallMessage(const TerminalGeometry& geometry) const {
+    if (!limitHoldsTheFrame()) {
+        return TooSmallNotice::needsLargerPictures(Framebuffer::kWidthPx, Framebuffer::kHeightPx,
+                                                   limit_);
+    }
+    if (geometry.knowsPixels()) {
+        return TooSmallNotice::needsPixels(Framebuffer::kWidthPx, Framebuffer::kHeightPx, geometry);
+    }
+    return TooSmallNotice::needsCharacters(kNeededColumns, kNeededRows, geometry);
+}
+
+bool ImagePainter::limitHoldsTheFrame() const {
+    return !limit_.known() ||
+           (limit_.width_px >= Framebuffer::kWidthPx && limit_.height_px >= Framebuffer::kHeightPx);
 }
 
 void ImagePainter::restart(const TerminalGeometry& geometry) {

@@ -21,7 +21,7 @@ class ImagePainter : public TerminalPainter {
         : protocol_(protocol), limit_(limit) {}
 
     bool fits(const TerminalGeometry& geometry) const override;
-    std::string tooSmallMessage() const override;
+    std::string tooSmallMessage(const TerminalGeometry& geometry) const override;
     void restart(const TerminalGeometry& geometry) override;
     std::string paint(const Framebuffer& frame, const FrameRegion& changed) override;
     void keep(const Framebuffer& frame, const FrameRegion& changed) override;
@@ -42,6 +42,7 @@ class ImagePainter : public TerminalPainter {
         int cell_row;
     };
     BandStart bandStartFor(int top_px) const;
+    bool limitHoldsTheFrame() const;
 
     Protocol protocol_;
     PictureLimit limit_;

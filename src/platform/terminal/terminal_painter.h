@@ -17,8 +17,9 @@ class TerminalPainter {
     // Whether the screen fits a terminal of this size; when it does not, the host asks for a
     // larger one instead of painting.
     virtual bool fits(const TerminalGeometry& geometry) const = 0;
-    // What the host tells the person when the screen does not fit: one line.
-    virtual std::string tooSmallMessage() const = 0;
+    // What the host tells the person when the screen does not fit a terminal of this size: what
+    // it needs and what the terminal has.
+    virtual std::string tooSmallMessage(const TerminalGeometry& geometry) const = 0;
     // The terminal is cleared and of this size: the next paint sends the whole frame.
     virtual void restart(const TerminalGeometry& geometry) = 0;
     // The bytes that show the frame. Only the changed region differs from the frame given
