@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <type_traits>
 
 #include "core/display/colour.h"
 #include "core/text/cp437.h"
@@ -59,6 +61,13 @@ bool oneCellWide(const TextCell& cell) {
     return characterOf(cell.code) <= kLastAscii;
 }
 
+// Rows compared as bytes: a cell is three bytes and nothing else.
+static_assert(std::has_unique_object_representations_v<TextCell>);
+bool sameRow(const CellGrid& a, const CellGrid& b, int row) {
+    const std::size_t start = cellIndex(row, 0);
+    return std::memcmp(&a[start], &b[start], sizeof(TextCell) * kCellColumns) == 0;
+}
+
 bool isBlankOnBlack(const TextCell& cell) {
     return (cell.code == TextCell::kBlank || cell.code == 0) && cell.background == colour::kBlack;
 }
@@ -102,7 +111,8 @@ void CellEncoder::appendCell(std::string& out, int column, const TextCell& cell)
     // and the next cell is placed anew. The last column keeps the cursor where it is, since the
     // grid turns wrapping off.
     const int terminal_column = left_column_ + column;
-    pen_.column = oneCellWide(cell) && column + 1 < kCellColumns ? terminal_column + 1 : -1;
+    const bool one_wide = character <= kLastAscii;
+    pen_.column = one_wide && column + 1 < kCellColumns ? terminal_column + 1 : -1;
 }
 
 bool CellEncoder::writesAsItStands(const TextCell& cell) const {
@@ -172,26 +182,25 @@ void CellEncoder::appendChanged(std::string& out, const CellGrid& cells, int row
 
 // Where the row is blank on black from some column to its end, and something there changed,
 // erasing the row's end at once may beat writing those cells: both are tried, the shorter is
-// kept. The erase fills with the background in force (xterm, tmux, kitty and the Linux console
-// do so) and reaches the terminal's right edge, so it is used only where the grid ends there.
+// kept. The erase fills with the background in force (xterm, tmux and the Linux console do so)
+// and reaches the terminal's right edge, so it is used only where the grid ends there.
 void CellEncoder::appendRow(std::string& out, const CellGrid& cells, int row) {
     int blank_from = kCellColumns;
     while (blank_from > 0 && isBlankOnBlack(cells[cellIndex(row, blank_from - 1)])) --blank_from;
-    bool tail_changed = !known_ && blank_from < kCellColumns;
-    for (int column = blank_from; known_ && column < kCellColumns && !tail_changed; ++column) {
-        tail_changed = cells[cellIndex(row, column)] != shown_[cellIndex(row, column)];
+    int tail_changes = 0;
+    for (int column = blank_from; column < kCellColumns; ++column) {
+        if (!known_ || cells[cellIndex(row, column)] != shown_[cellIndex(row, column)]) {
+            ++tail_changes;
+        }
     }
-    if (!erase_row_ends_ || !tail_changed) {
+    if (!erase_row_ends_ || tail_changes == 0) {
         appendChanged(out, cells, row, 0, kCellColumns);
         return;
     }
     appendChanged(out, cells, row, 0, blank_from);
     const Pen before = pen_;
-    std::string written;
-    appendChanged(written, cells, row, blank_from, kCellColumns);
-    const Pen after_writing = pen_;
-    pen_ = before;
-    std::string erased;
+    std::string& erased = erased_tail_;
+    erased.clear();
     placeCursor(erased, cells, row, blank_from);
     if (pen_.background != colour::kBlack) {
         erased += kCsi;
@@ -200,12 +209,20 @@ void CellEncoder::appendRow(std::string& out, const CellGrid& cells, int row) {
         pen_.background = colour::kBlack;
     }
     erased += kEraseToEndOfLine;
-    if (written.size() <= erased.size()) {
-        pen_ = after_writing;
-        out += written;
-    } else {
-        out += erased;
+    // Each changed cell takes a byte at least: with as many as the erase takes, it wins.
+    if (tail_changes < static_cast<int>(erased.size())) {
+        const Pen after_erasing = pen_;
+        pen_ = before;
+        std::string& written = written_tail_;
+        written.clear();
+        appendChanged(written, cells, row, blank_from, kCellColumns);
+        if (written.size() <= erased.size()) {
+            out += written;
+            return;
+        }
+        pen_ = after_erasing;
     }
+    out += erased;
 }
 
 std::string CellEncoder::update(const CellGrid& cells) {
@@ -220,7 +237,9 @@ std::string CellEncoder::update(const CellGrid& cells) {
     // Whatever was sent since may have moved the cursor: the first cell is placed absolutely.
     pen_.row = -1;
     pen_.column = -1;
-    for (int row = 0; row < kCellRows; ++row) appendRow(out, cells, row);
+    for (int row = 0; row < kCellRows; ++row) {
+        if (!known_ || !sameRow(cells, shown_, row)) appendRow(out, cells, row);
+    }
     shown_ = cells;
     known_ = true;
     return out;

@@ -59,6 +59,9 @@ class CellEncoder {
     bool known_ = false;
     bool erase_row_ends_ = false;
     Pen pen_;
+    // The two ways of a row's blank end, tried side by side; kept to spare their allocations.
+    std::string written_tail_;
+    std::string erased_tail_;
 };
 
 }  // namespace zelk
