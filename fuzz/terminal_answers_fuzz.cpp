@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (painter.fits(geometry)) {
             painter.restart(geometry);
             if (painter.scale() < 1 || painter.scale() > ImagePainter::kLargestScale) std::abort();
-        } else if (!onlyOurBytes(zelk::TooSmallNotice::shown(painter.tooSmallMessage(geometry),
-                                                              geometry))) {
+        } else if (!onlyOurBytes(
+                       zelk::TooSmallNotice::shown(painter.tooSmallMessage(geometry), geometry))) {
             std::abort();
         }
     }
