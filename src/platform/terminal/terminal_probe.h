@@ -29,8 +29,11 @@ class TerminalProbe {
     TerminalMode chosen() const;
     // The pixel sizes the answers told, added to what the terminal's own size record lacks.
     TerminalGeometry completed(TerminalGeometry geometry) const;
-    // The largest picture the terminal said it draws.
-    PictureLimit pictureLimit() const { return limit_; }
+    // The largest picture the terminal said it draws in the chosen mode: the limit asked is
+    // the sixel picture's, and binds no other.
+    PictureLimit pictureLimit() const {
+        return chosen() == TerminalMode::kSixel ? limit_ : PictureLimit{};
+    }
 
   private:
     TerminalMode requested_;
