@@ -13,8 +13,6 @@
 namespace zelk {
 namespace {
 
-// Keys beyond this many unread ones are dropped, as a full PC keyboard buffer does.
-constexpr std::size_t kKeyQueueCapacity = 256;
 constexpr double kNanosecondsPerMs = 1e6;
 constexpr double kShortestSleepMs = 1.0;
 constexpr std::uint32_t kOpaque = 0xFF000000;
@@ -40,9 +38,7 @@ BrowserPlatform::BrowserPlatform()
       clock_start_ms_(page::nowMs()) {}
 
 void BrowserPlatform::keyDown(const DomKeyDown& key_down) {
-    for (const KeyPress key : keyPressesForDomKeyDown(key_down)) {
-        if (keys_.size() < kKeyQueueCapacity) keys_.push_back(key);
-    }
+    for (const KeyPress key : keyPressesForDomKeyDown(key_down)) keys_.put(key);
 }
 
 void BrowserPlatform::startRun() {
@@ -83,10 +79,7 @@ void BrowserPlatform::writeStartScreen(std::string_view text, int colour) {
 
 KeyPress BrowserPlatform::takeKey() {
     throwIfEndRequested();
-    if (keys_.empty()) return KeyPress{};
-    const KeyPress key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 KeyPress BrowserPlatform::waitForKey() {

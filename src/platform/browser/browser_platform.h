@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string_view>
 #include <vector>
 
+#include "core/input/key_buffer.h"
 #include "core/ports/platform.h"
 #include "platform/browser/dom_key_down.h"
 
@@ -45,7 +45,7 @@ class BrowserPlatform : public Platform {
     double elapsedMs() const;
     void throwIfEndRequested() const;
 
-    std::deque<KeyPress> keys_;
+    KeyBuffer keys_;
     bool end_requested_ = false;
     bool display_open_ = false;
     // The screen as the canvas takes it; only the changed region is converted.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/display/framebuffer.h"
+#include "core/input/key_buffer.h"
 #include "core/input/key_press.h"
 #include "core/ports/host_wait.h"
 #include "core/ports/platform.h"
@@ -34,7 +35,7 @@ class MemoryPlatform : public Platform {
     // Typed in one burst once the program waits: all of them are queued at the same moment,
     // as when a person presses two keys faster than a screen is drawn.
     void typeTogether(std::initializer_list<KeyPress> keys);
-    // Already waiting in the queue, as if typed while the program was busy.
+    // Already waiting in the key buffer, as if typed while the program was busy.
     void typeAhead(KeyPress key);
     // Arrives when the virtual clock reaches the tick.
     void typeAtTick(std::uint64_t tick, KeyPress key);
@@ -104,8 +105,8 @@ class MemoryPlatform : public Platform {
     void releaseKeys();
     KeyPress nextKeyOrEnd();
 
-    std::deque<KeyPress> queue_;  // keys the program can take now
-    std::deque<Burst> typed_;     // bursts waiting for the program to wait
+    KeyBuffer keys_;           // the keys the program can take now
+    std::deque<Burst> typed_;  // bursts waiting for the program to wait
     std::deque<TimedKey> timed_;
     std::uint64_t tick_ = 0;
     int served_while_waiting_ = 0;

@@ -36,8 +36,6 @@ constexpr auto kUnfinishedWait = std::chrono::milliseconds(300);
 constexpr auto kProbeDeadline = std::chrono::seconds(1);
 
 constexpr std::size_t kReadBytes = 4096;
-// Keys beyond this many unread ones are dropped, as a full PC keyboard buffer does.
-constexpr std::size_t kKeyQueueCapacity = 256;
 
 ColourDepth colourDepthFromEnvironment() {
     const char* colour_term = std::getenv("COLORTERM");
@@ -190,20 +188,13 @@ KeyPress TerminalPlatform::takeKey() {
     throwIfEndRequested();
     pump(Clock::now());
     throwIfEndRequested();
-    if (keys_.empty()) return KeyPress{};
-    const KeyPress key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 KeyPress TerminalPlatform::waitForKey() {
     for (;;) {
         throwIfEndRequested();
-        if (!keys_.empty()) {
-            const KeyPress key = keys_.front();
-            keys_.pop_front();
-            return key;
-        }
+        if (!keys_.empty()) return keys_.take();
         pump(std::nullopt);
     }
 }
@@ -282,7 +273,7 @@ void TerminalPlatform::readInput() {
 void TerminalPlatform::handleInput(std::vector<TerminalInput>& items) {
     for (const TerminalInput& item : items) {
         if (const auto* key = std::get_if<KeyPress>(&item)) {
-            if (keys_.size() < kKeyQueueCapacity) keys_.push_back(*key);
+            keys_.put(*key);
         } else if (probing_ && probe_) {
             // Answers after the probe, or to nobody's question, are dropped.
             if (probe_->take(std::get<TerminalReply>(item))) probing_ = false;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "core/display/framebuffer.h"
+#include "core/input/key_buffer.h"
 #include "core/input/terminal_input_decoder.h"
 #include "core/ports/platform.h"
 #include "platform/posix/terminal_screen.h"
@@ -84,7 +84,7 @@ class TerminalPlatform : public Platform {
     std::unique_ptr<TerminalProbe> probe_;
     std::unique_ptr<TerminalPainter> painter_;
     TerminalGeometry geometry_;
-    std::deque<KeyPress> keys_;
+    KeyBuffer keys_;
     Clock::time_point last_input_ = Clock::now();
     Clock::time_point clock_start_ = Clock::now();
     TerminalScreen report_;

@@ -54,9 +54,6 @@ constexpr std::size_t kClosingMemoryBytes = std::size_t{64} << 10;
 constexpr int kDesktopShareNumerator = 9;
 constexpr int kDesktopShareDenominator = 10;
 
-// Keys beyond this many unread ones are dropped, as a full PC keyboard buffer does.
-constexpr std::size_t kKeyQueueCapacity = 256;
-
 // The signals that ask the program to end. SDL turns SIGINT and SIGTERM into a quit event only
 // when their handlers are the default ones and leaves SIGHUP alone; one handler of our own for
 // all three keeps them alike, also while no window is open. Only where SDL's own wait is used
@@ -511,10 +508,7 @@ KeyPress SdlPlatform::takeKey() {
     throwIfEndRequested();
     pumpEvents();
     throwIfEndRequested();
-    if (keys_.empty()) return KeyPress{};
-    const KeyPress key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 KeyPress SdlPlatform::waitForKey() {
@@ -650,11 +644,11 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
             if (key_down.types_text && keyDownSuppressesText(key_down)) {
                 SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
             }
-            if (const auto key = keyPressForKeyDown(key_down)) queueKey(*key);
+            if (const auto key = keyPressForKeyDown(key_down)) keys_.put(*key);
             break;
         }
         case SDL_TEXTINPUT:
-            for (const KeyPress key : keyPressesForText(event.text.text)) queueKey(key);
+            for (const KeyPress key : keyPressesForText(event.text.text)) keys_.put(key);
             break;
         case SDL_DROPFILE:
             takeDrop(event.drop.file);
@@ -665,10 +659,6 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
         default:
             break;
     }
-}
-
-void SdlPlatform::queueKey(KeyPress key) {
-    if (keys_.size() < kKeyQueueCapacity) keys_.push_back(key);
 }
 
 // SDL hands over the path it decoded from the drop, the host's bytes, to be freed here. Only
@@ -688,7 +678,7 @@ void SdlPlatform::paste() {
         text = SDL_GetClipboardText();
     }
     if (text == nullptr) return;
-    for (const KeyPress key : keyPressesForPaste(text)) queueKey(key);
+    for (const KeyPress key : keyPressesForPaste(text)) keys_.put(key);
     SDL_free(text);
 }
 

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/input/key_buffer.h"
 #include "core/ports/host_wait.h"
 #include "core/ports/platform.h"
 #include "platform/posix/terminal_screen.h"
@@ -58,7 +58,6 @@ class SdlPlatform : public Platform {
     void pumpEvents();
     void waitForInput();
     void handleEvent(const SDL_Event& event);
-    void queueKey(KeyPress key);
     void takeDrop(char* file);
     void paste();
     void present();
@@ -88,7 +87,7 @@ class SdlPlatform : public Platform {
     // otherwise), until the display closes.
     bool sdl_answers_end_signals_ = false;
     bool quit_requested_ = false;
-    std::deque<KeyPress> keys_;
+    KeyBuffer keys_;
     // Set while the prompt's line waits: only then do a drop and a paste count.
     bool line_input_wanted_ = false;
     // The first folder or archive dropped while the line waited.
