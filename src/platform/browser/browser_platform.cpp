@@ -6,7 +6,6 @@
 
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
-#include "core/ports/tick_clock.h"
 #include "platform/browser/page_bridge.h"
 #include "platform/browser/page_text.h"
 
@@ -29,13 +28,17 @@ constexpr std::array<std::uint32_t, colour::kCount> canvasPalette() {
 }
 
 constexpr auto kCanvasPalette = canvasPalette();
+
+std::chrono::nanoseconds pageNow() {
+    return std::chrono::nanoseconds(std::llround(page::nowMs() * kNanosecondsPerMs));
+}
 static_assert(kCanvasPalette[colour::kYellow] == 0xFF55FFFF);
 
 }  // namespace
 
 BrowserPlatform::BrowserPlatform()
     : rgba_(static_cast<std::size_t>(Framebuffer::kWidthPx) * Framebuffer::kHeightPx, kOpaque),
-      clock_start_ms_(page::nowMs()) {}
+      clock_(pageNow) {}
 
 void BrowserPlatform::keyDown(const DomKeyDown& key_down) {
     for (const KeyPress key : keyPressesForDomKeyDown(key_down)) keys_.put(key);
@@ -91,25 +94,19 @@ KeyPress BrowserPlatform::waitForKey() {
 }
 
 std::uint64_t BrowserPlatform::clockTicks() {
-    const auto elapsed_ns = std::llround(elapsedMs() * kNanosecondsPerMs);
-    return tick_clock::ticksIn(std::chrono::nanoseconds(elapsed_ns));
+    return clock_.ticks();
 }
 
 void BrowserPlatform::waitForTickAfter(std::uint64_t tick) {
     throwIfEndRequested();
-    const double next_tick_ms =
-        static_cast<double>(tick_clock::startOfTick(tick + 1).count()) / kNanosecondsPerMs;
     while (clockTicks() == tick) {
         // The clock's rounding may leave it a hair short of the tick it slept until: the next
         // sleep then is a short one, never none, which would keep the page from running.
-        const double remaining_ms = next_tick_ms - elapsedMs();
+        const double remaining_ms =
+            static_cast<double>(clock_.untilStartOf(tick + 1).count()) / kNanosecondsPerMs;
         page::sleepMs(remaining_ms > 0.0 ? remaining_ms : kShortestSleepMs);
         throwIfEndRequested();
     }
-}
-
-double BrowserPlatform::elapsedMs() const {
-    return page::nowMs() - clock_start_ms_;
 }
 
 void BrowserPlatform::throwIfEndRequested() const {

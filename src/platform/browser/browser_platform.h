@@ -6,6 +6,7 @@
 
 #include "core/input/key_buffer.h"
 #include "core/ports/platform.h"
+#include "core/ports/tick_clock.h"
 #include "platform/browser/dom_key_down.h"
 
 namespace zelk {
@@ -42,7 +43,6 @@ class BrowserPlatform : public Platform {
     void serveWhileWaiting() override { throwIfEndRequested(); }
 
   private:
-    double elapsedMs() const;
     void throwIfEndRequested() const;
 
     KeyBuffer keys_;
@@ -50,7 +50,7 @@ class BrowserPlatform : public Platform {
     bool display_open_ = false;
     // The screen as the canvas takes it; only the changed region is converted.
     std::vector<std::uint32_t> rgba_;
-    double clock_start_ms_ = 0.0;
+    TickClock clock_;
 };
 
 }  // namespace zelk

@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "core/errors/fatal_error.h"
-#include "core/ports/tick_clock.h"
 #include "platform/terminal/cell_painter.h"
 #include "platform/terminal/image_painter.h"
 
@@ -208,12 +207,11 @@ void TerminalPlatform::serveWhileWaiting() {
 }
 
 std::uint64_t TerminalPlatform::clockTicks() {
-    return tick_clock::ticksIn(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clock_start_));
+    return clock_.ticks();
 }
 
 void TerminalPlatform::waitForTickAfter(std::uint64_t tick) {
-    const auto next_tick = clock_start_ + tick_clock::startOfTick(tick + 1);
+    const auto next_tick = Clock::now() + clock_.untilStartOf(tick + 1);
     for (;;) {
         throwIfEndRequested();
         if (clockTicks() != tick) return;

@@ -14,6 +14,7 @@
 #include "core/input/key_buffer.h"
 #include "core/input/terminal_input_decoder.h"
 #include "core/ports/platform.h"
+#include "core/ports/tick_clock.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/terminal/terminal_painter.h"
 #include "platform/terminal/terminal_probe.h"
@@ -86,7 +87,7 @@ class TerminalPlatform : public Platform {
     TerminalGeometry geometry_;
     KeyBuffer keys_;
     Clock::time_point last_input_ = Clock::now();
-    Clock::time_point clock_start_ = Clock::now();
+    TickClock clock_;
     TerminalScreen report_;
 };
 

@@ -22,7 +22,6 @@
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
 #include "core/input/key_mapping.h"
-#include "core/ports/tick_clock.h"
 #include "platform/window/frame_scaler.h"
 #include "platform/window/wayland_seat.h"
 #include "platform/window/x_display.h"
@@ -567,21 +566,18 @@ void SdlPlatform::waitForInput() {
 }
 
 std::uint64_t SdlPlatform::clockTicks() {
-    return tick_clock::ticksIn(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clock_start_));
+    return clock_.ticks();
 }
 
 void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
     pumpEvents();
     throwIfEndRequested();
     while (clockTicks() == tick) {
-        const auto left = clock_start_ + tick_clock::startOfTick(tick + 1) - Clock::now();
-        if (left > Clock::duration::zero()) {
+        const auto left = clock_.untilStartOf(tick + 1);
+        if (left > std::chrono::nanoseconds::zero()) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-            const auto nanoseconds =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
             const timespec time_out{static_cast<std::time_t>(seconds.count()),
-                                    static_cast<long>(nanoseconds.count())};
+                                    static_cast<long>((left - seconds).count())};
             sleepUnlessSignalled(wake_read_fd_, -1, &time_out);
         }
         pumpEvents();

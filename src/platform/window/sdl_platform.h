@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "core/input/key_buffer.h"
 #include "core/ports/host_wait.h"
 #include "core/ports/platform.h"
+#include "core/ports/tick_clock.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/window/frame_presenter.h"
 #include "platform/window/texture_target.h"
@@ -53,8 +53,6 @@ class SdlPlatform : public Platform {
     void serveWhileWaiting() override;
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     void pumpEvents();
     void waitForInput();
     void handleEvent(const SDL_Event& event);
@@ -94,7 +92,7 @@ class SdlPlatform : public Platform {
     std::optional<std::string> dropped_path_;
     // The window's title, kept for a window that opens later.
     std::string title_;
-    Clock::time_point clock_start_ = Clock::now();
+    TickClock clock_;
     TerminalScreen terminal_;
 };
 
