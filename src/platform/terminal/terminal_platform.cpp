@@ -83,13 +83,18 @@ void TerminalPlatform::recordStartState() {
 }
 
 bool TerminalPlatform::openDisplay() {
-    if (!recorded_ || isatty(output_fd_) != 1 || !signals_.install()) return false;
-    signals_.prepareCrashRestore(input_fd_, start_settings_,
-                                 std::string(kResetModes) + std::string(kLeaveScreen));
+    if (!recorded_ || isatty(output_fd_) != 1) return false;
+    // A wait that no signal could wake would leave the viewer deaf to its end.
+    if (!signals_.install()) {
+        signals_.uninstall();
+        return false;
+    }
+    signals_.prepareRestore(input_fd_, start_settings_,
+                            std::string(kResetModes) + std::string(kLeaveScreen));
     const termios raw = rawSettings(start_settings_);
     if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) return false;
     entered_ = true;
-    signals_.armCrashRestore(true);
+    signals_.armRestore(true);
 
     probe();
     if (mode_ == TerminalMode::kCells) {
@@ -99,10 +104,10 @@ bool TerminalPlatform::openDisplay() {
                                                       ? ImagePainter::Protocol::kSixel
                                                       : ImagePainter::Protocol::kKitty);
     }
-    signals_.prepareCrashRestore(
+    signals_.prepareRestore(
         input_fd_, start_settings_,
         painter_->leaveModes() + std::string(kResetModes) + std::string(kLeaveScreen));
-    signals_.armCrashRestore(true);
+    signals_.armRestore(true);
     send(std::string(kEnterScreen) + painter_->enterModes());
     repaintAll();
     return true;
@@ -161,7 +166,7 @@ void TerminalPlatform::leave() {
          std::string(kLeaveScreen));
     // Unread input goes too: late answers of the terminal must not reach the shell.
     tcsetattr(input_fd_, TCSAFLUSH, &start_settings_);
-    signals_.armCrashRestore(false);
+    signals_.armRestore(false);
     entered_ = false;
 }
 
@@ -170,7 +175,7 @@ void TerminalPlatform::enter() {
     const termios raw = rawSettings(start_settings_);
     if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) return;
     entered_ = true;
-    signals_.armCrashRestore(true);
+    signals_.armRestore(true);
     send(std::string(kEnterScreen) + (painter_ ? painter_->enterModes() : std::string()));
     repaintAll();
 }
@@ -280,25 +285,25 @@ void TerminalPlatform::handleInput(std::vector<TerminalInput>& items) {
 }
 
 void TerminalPlatform::handleSignals() {
-    for (const TerminalSignals::Event event : signals_.take()) {
+    for (const EndSignals::Event event : signals_.take()) {
         switch (event) {
-            case TerminalSignals::Event::kEnd:
+            case EndSignals::Event::kEnd:
                 end_requested_ = true;
                 break;
-            case TerminalSignals::Event::kStop:
+            case EndSignals::Event::kStop:
                 if (entered_) {
                     leave();
-                    TerminalSignals::stopProcess();
+                    EndSignals::stopProcess();
                     enter();
                 } else {
-                    TerminalSignals::stopProcess();
+                    EndSignals::stopProcess();
                 }
                 break;
-            case TerminalSignals::Event::kContinue:
+            case EndSignals::Event::kContinue:
                 // Whoever had the terminal meanwhile may have changed it: take it again.
                 if (entered_) enter();
                 break;
-            case TerminalSignals::Event::kResize:
+            case EndSignals::Event::kResize:
                 repaintAll();
                 break;
         }

@@ -15,10 +15,10 @@
 #include "core/input/terminal_input_decoder.h"
 #include "core/ports/platform.h"
 #include "core/ports/tick_clock.h"
+#include "platform/posix/end_signals.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/terminal/terminal_painter.h"
 #include "platform/terminal/terminal_probe.h"
-#include "platform/terminal/terminal_signals.h"
 
 namespace zelk {
 
@@ -80,7 +80,7 @@ class TerminalPlatform : public Platform {
     bool fits_ = true;
     bool probing_ = false;
 
-    TerminalSignals signals_;
+    EndSignals signals_{EndSignals::Holds::kTheTerminal};
     TerminalInputDecoder decoder_;
     std::unique_ptr<TerminalProbe> probe_;
     std::unique_ptr<TerminalPainter> painter_;

@@ -1,15 +1,11 @@
 #include "platform/window/sdl_platform.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -53,91 +49,11 @@ constexpr std::size_t kClosingMemoryBytes = std::size_t{64} << 10;
 constexpr int kDesktopShareNumerator = 9;
 constexpr int kDesktopShareDenominator = 10;
 
-// The signals that ask the program to end. SDL turns SIGINT and SIGTERM into a quit event only
-// when their handlers are the default ones and leaves SIGHUP alone; one handler of our own for
-// all three keeps them alike, also while no window is open. Only where SDL's own wait is used
-// (see openDisplay) do its handlers answer the first two while the display is open.
-constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
-// The two that SDL answers with a quit event when it finds their handlers at the default.
-constexpr std::array<int, 2> kSdlEndSignals = {SIGINT, SIGTERM};
-volatile std::sig_atomic_t g_end_signal = 0;
-// The write end of a pipe whose read end every sleep of the viewer watches: the handler writes
-// to it, so a signal wakes the sleep whichever thread of the process it was delivered to, and
-// one that arrives after the last look at g_end_signal leaves the pipe readable for the sleep.
-volatile std::sig_atomic_t g_wake_fd = -1;
-// Set while SDL's own handlers answer SIGINT and SIGTERM: a hang-up then passes itself on as
-// SIGTERM, so that SDL's wait ends with a quit event for it too.
-volatile std::sig_atomic_t g_hang_up_as_terminate = 0;
-std::array<struct sigaction, kEndSignals.size()> g_previous_actions{};
-
-extern "C" void noteEndSignal(int signal_number) {
-    const int saved_errno = errno;
-    g_end_signal = 1;
-    const int wake_fd = g_wake_fd;
-    if (wake_fd >= 0) {
-        const char byte = 0;
-        // Should the pipe be full, it is readable already, which is all a wake-up needs.
-        [[maybe_unused]] const ssize_t written = write(wake_fd, &byte, 1);
-    }
-    if (signal_number == SIGHUP && g_hang_up_as_terminate != 0) std::raise(SIGTERM);
-    errno = saved_errno;
-}
-
-struct sigaction endSignalAction() {
-    struct sigaction action {};
-    action.sa_handler = noteEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return action;
-}
-
-void installSignalHandlers() {
-    const struct sigaction action = endSignalAction();
-    for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-        sigaction(kEndSignals[i], &action, &g_previous_actions[i]);
-    }
-}
-
-void installOwnHandlersInsteadOfSdls() {
-    const struct sigaction action = endSignalAction();
-    for (const int signal_number : kSdlEndSignals) sigaction(signal_number, &action, nullptr);
-    g_hang_up_as_terminate = 0;
-}
-
-void restoreSignalHandlers() {
-    for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-        sigaction(kEndSignals[i], &g_previous_actions[i], nullptr);
-    }
-}
-
-sigset_t endSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal_number : kEndSignals) sigaddset(&set, signal_number);
-    return set;
-}
-
-// Holds the end signals back for as long as it lives; one that arrives meanwhile is delivered
-// when it ends.
-class EndSignalsHeld {
-  public:
-    EndSignalsHeld() {
-        const sigset_t held = endSignalSet();
-        pthread_sigmask(SIG_BLOCK, &held, &before_);
-    }
-    ~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    EndSignalsHeld(const EndSignalsHeld&) = delete;
-    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
-
-  private:
-    sigset_t before_{};
-};
-
 // Sleeps until the descriptor (if any) is readable, the time is out (none: no limit) or an end
-// signal arrives.
-void sleepUnlessSignalled(int wake_fd, int input_fd, const timespec* time_out) {
-    if (g_end_signal != 0) return;
-    std::array<pollfd, 2> watched{{{wake_fd, POLLIN, 0}, {input_fd, POLLIN, 0}}};
+// signal arrives. One that arrives after the look at what was noted leaves the pipe readable.
+void sleepUnlessSignalled(const EndSignals& signals, int input_fd, const timespec* time_out) {
+    if (signals.endNoted()) return;
+    std::array<pollfd, 2> watched{{{signals.wakeFd(), POLLIN, 0}, {input_fd, POLLIN, 0}}};
     ppoll(watched.data(), input_fd >= 0 ? 2 : 1, time_out, nullptr);
 }
 
@@ -300,25 +216,14 @@ bool isAltEnter(const SDL_Keysym& keysym) {
 
 SdlPlatform::SdlPlatform(PictureScaling scaling)
     : presenter_(scaling), terminal_(stderr, TerminalScreen::Colouring::kPlain) {
-    // A signal noted for an earlier platform in this process has been answered already.
-    g_end_signal = 0;
     // Without a pipe (no descriptor left) a signal still interrupts a sleep of this thread.
-    std::array<int, 2> ends{-1, -1};
-    if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
-        wake_read_fd_ = ends[0];
-        wake_write_fd_ = ends[1];
-        g_wake_fd = wake_write_fd_;
-    }
-    installSignalHandlers();
+    signals_.install();
 }
 
 SdlPlatform::~SdlPlatform() {
     closeDisplay();
     terminal_.finish();
-    restoreSignalHandlers();
-    g_wake_fd = -1;
-    if (wake_read_fd_ >= 0) close(wake_read_fd_);
-    if (wake_write_fd_ >= 0) close(wake_write_fd_);
+    signals_.uninstall();
 }
 
 void SdlPlatform::recordStartState() {
@@ -341,19 +246,17 @@ bool SdlPlatform::openDisplay() {
         // own handlers make, which it installs where it finds the default action. On X11 the
         // viewer waits by itself and keeps its own handlers. Signals are held back meanwhile, so
         // one that comes now waits for the handler that stays, instead of the default action.
-        const EndSignalsHeld held;
-        for (const int signal_number : kSdlEndSignals) std::signal(signal_number, SIG_DFL);
+        const EndSignals::Held held;
+        signals_.lendToLibrary();
         SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "0", SDL_HINT_OVERRIDE);
         sdl_started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
         const char* driver = sdl_started_ ? SDL_GetCurrentVideoDriver() : nullptr;
-        struct sigaction terminate_action {};
-        sigaction(SIGTERM, nullptr, &terminate_action);
         sdl_answers_end_signals_ = driver != nullptr && std::string_view(driver) != kX11Driver &&
-                                   terminate_action.sa_handler != SIG_DFL;
+                                   signals_.libraryTookThem();
         if (sdl_answers_end_signals_) {
-            g_hang_up_as_terminate = 1;
+            signals_.passHangUpToLibrary();
         } else {
-            installOwnHandlersInsteadOfSdls();
+            signals_.takeBack();
         }
     }
     if (!sdl_started_) return failedToOpen();
@@ -545,7 +448,7 @@ LineInput SdlPlatform::waitForLineInput() {
 // wakes the sleep, and so do the end signals.
 void SdlPlatform::waitForInput() {
     if (window_ == nullptr) {
-        sleepUnlessSignalled(wake_read_fd_, -1, nullptr);
+        sleepUnlessSignalled(signals_, -1, nullptr);
         return;
     }
     if (x_display_ == nullptr) {
@@ -562,7 +465,7 @@ void SdlPlatform::waitForInput() {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || XPending(x_display_) > 0) {
         return;
     }
-    sleepUnlessSignalled(wake_read_fd_, display_fd_, nullptr);
+    sleepUnlessSignalled(signals_, display_fd_, nullptr);
 }
 
 std::uint64_t SdlPlatform::clockTicks() {
@@ -578,7 +481,7 @@ void SdlPlatform::waitForTickAfter(std::uint64_t tick) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
             const timespec time_out{static_cast<std::time_t>(seconds.count()),
                                     static_cast<long>((left - seconds).count())};
-            sleepUnlessSignalled(wake_read_fd_, -1, &time_out);
+            sleepUnlessSignalled(signals_, -1, &time_out);
         }
         pumpEvents();
         throwIfEndRequested();
@@ -704,7 +607,7 @@ void SdlPlatform::throwIfEndRequested() const {
         case x_display::Loss::kWindowDestroyed:
             throw EndRequest();
     }
-    if (quit_requested_ || g_end_signal != 0) throw EndRequest();
+    if (quit_requested_ || signals_.endNoted()) throw EndRequest();
 }
 
 // A connection that broke is left alone: the window went with it, and closing it would only call
@@ -723,9 +626,9 @@ void SdlPlatform::closeDisplay() {
         if (sdl_started_) {
             // SDL puts the default action back where its own handlers were; held back
             // meanwhile, a signal waits for the viewer's handlers instead.
-            const EndSignalsHeld held;
+            const EndSignals::Held held;
             SDL_Quit();
-            if (sdl_answers_end_signals_) installOwnHandlersInsteadOfSdls();
+            if (sdl_answers_end_signals_) signals_.takeBack();
         }
     }
     window_ = nullptr;

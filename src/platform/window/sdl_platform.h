@@ -10,6 +10,7 @@
 #include "core/ports/host_wait.h"
 #include "core/ports/platform.h"
 #include "core/ports/tick_clock.h"
+#include "platform/posix/end_signals.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/window/frame_presenter.h"
 #include "platform/window/texture_target.h"
@@ -77,9 +78,11 @@ class SdlPlatform : public Platform {
     // The X11 connection, watched while the program waits for a key; null on other systems.
     _XDisplay* x_display_ = nullptr;
     int display_fd_ = -1;
-    // The pipe an end signal writes to, watched by every sleep; -1 when it could not be made.
-    int wake_read_fd_ = -1;
-    int wake_write_fd_ = -1;
+    // SDL turns SIGINT and SIGTERM into a quit event only where it finds their default action,
+    // and leaves SIGHUP alone: handlers of the viewer's own for all three keep them alike, also
+    // while no window is open. The window holds nothing of the terminal's, so any other signal
+    // that ends a process takes its default action.
+    EndSignals signals_{EndSignals::Holds::kNothing};
     bool sdl_started_ = false;
     // Whether SDL's own handlers answer SIGINT and SIGTERM (where its wait cannot be woken
     // otherwise), until the display closes.
