@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -191,15 +192,22 @@ TEST_F(WindowTest, ClosingTheWindowInTheMiddleOfAnArticleIsTheNormalEnd) {
     EXPECT_EQ(viewer.standardError(), "");
 }
 
-TEST_F(WindowTest, HangUpAndTerminateSignalsMakeTheNormalEnd) {
-    for (const int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal_number);
+// The hang-up, terminate and interrupt signals make the normal end; any other signal that ends
+// a process takes its default action, as the window holds nothing that must be put back.
+TEST_F(WindowTest, EndSignalsMakeTheNormalEndAndOtherSignalsTheirDefault) {
+    struct Case {
+        int signal_number;
+        int status;  // a negative number: ended by that signal
+    };
+    for (const Case c :
+         {Case{SIGHUP, 0}, Case{SIGTERM, 0}, Case{SIGINT, 0}, Case{SIGUSR1, -SIGUSR1}}) {
+        SCOPED_TRACE(strsignal(c.signal_number));
         ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
         WindowDriver window(server_, viewer.pid());
         ASSERT_TRUE(window.found());
         ASSERT_TRUE(window.waitFor(titleAtRest));
-        viewer.signal(signal_number);
-        EXPECT_EQ(viewer.waitForExit(5s), 0);
+        viewer.signal(c.signal_number);
+        EXPECT_EQ(viewer.waitForExit(5s), c.status);
         EXPECT_EQ(viewer.standardError(), "");
     }
 }

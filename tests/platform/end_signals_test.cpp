@@ -167,9 +167,21 @@ std::string restoreWrittenBefore(const Ending& ending, int& wait_status) {
     return written;
 }
 
+// Every signal whose default action ends the process but the end signals: the crash signals,
+// the others of a program's own use, the real-time ones.
 TEST(EndSignals, ASignalThatEndsTheProcessPutsTheTerminalBackFirstWhileArmed) {
-    for (const Ending ending : {Ending{SIGSEGV, true}, Ending{SIGABRT, true}, Ending{SIGQUIT, true},
-                                Ending{SIGSEGV, false}}) {
+    std::vector<Ending> endings;
+    for (const int signal_number :
+         {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ,
+          SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGPIPE}) {
+        endings.push_back({signal_number, true});
+    }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        endings.push_back({signal_number, true});
+    }
+    endings.push_back({SIGSEGV, false});
+    endings.push_back({SIGUSR1, false});
+    for (const Ending ending : endings) {
         SCOPED_TRACE(std::string(strsignal(ending.signal_number)) +
                      (ending.armed ? ", armed" : ", not armed"));
         int wait_status = 0;
@@ -177,6 +189,22 @@ TEST(EndSignals, ASignalThatEndsTheProcessPutsTheTerminalBackFirstWhileArmed) {
         ASSERT_TRUE(WIFSIGNALED(wait_status)) << "the child ended with " << wait_status;
         EXPECT_EQ(WTERMSIG(wait_status), ending.signal_number);
     }
+}
+
+// A signal ignored when the terminal was taken (as SIGPIPE is by the program) ends nothing, so
+// it stays ignored; one that another part of the process handles stays that part's.
+TEST(EndSignals, ASignalIgnoredOrHandledBeforeIsLeftAsItWas) {
+    const HandlerKept kept_alarm(SIGALRM);
+    const HandlerKept kept_user(SIGUSR2);
+    handleBy(SIGALRM, SIG_IGN);
+    handleBy(SIGUSR2, countTaken);
+    g_taken_by_other = 0;
+    EndSignals signals(EndSignals::Holds::kTheTerminal);
+    ASSERT_TRUE(signals.install());
+    std::raise(SIGALRM);
+    std::raise(SIGUSR2);
+    EXPECT_EQ(g_taken_by_other, 1);
+    EXPECT_TRUE(signals.take().empty());
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "support/file_bytes.h"
 #include "support/private_cupsd.h"
 #include "tmux_session.h"
 
@@ -23,6 +28,12 @@ constexpr char kDirectoryPromptColour = 'E';
 constexpr char kEntryColour = 'E';
 constexpr char kHighlightColour = 'F';
 const std::string kQuitLine = "[Q] - QUIT ZELK VIEWER";
+// The alternate screen, the cursor shown and the wrap at the right margin, as tmux reports them;
+// a terminal not put back shows "1 0 0".
+const std::string kScreenModes = "#{alternate_on} #{cursor_flag} #{wrap_flag}";
+const std::string kModesAsTheyWere = "0 1 1";
+// A shell's status for a process a signal ended: this plus the signal's number.
+constexpr int kKilledBySignal = 128;
 
 bool titleAtRest(const PaneScreen& screen) {
     return screen.row(15) == std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE" &&
@@ -200,24 +211,48 @@ TEST_F(TerminalTest, ATerminalBelow80x30AsksToBeLargerUntilItIs) {
     ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
 }
 
+// Every signal whose default action ends a process: the end signals make the normal end, the
+// others end the viewer by that action (the shell's status 128 + the signal's number), and after
+// each the terminal is as it was. Runs a few viewers at a time.
 TEST_F(TerminalTest, EndSignalsAndCrashesPutTheTerminalBack) {
+    enum class End { kNormal, kBySignal };
     struct Case {
         int signal_number;
-        const char* status;
+        End end;
     };
-    for (const Case c :
-         {Case{SIGTERM, "0\n"}, Case{SIGHUP, "0\n"}, Case{SIGINT, "0\n"}, Case{SIGSEGV, "139\n"}}) {
-        SCOPED_TRACE(strsignal(c.signal_number));
-        fs::remove(folder_ / "status");
-        TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
-        ASSERT_TRUE(session.started());
-        ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
-        const pid_t viewer = session.childOfPane();
-        ASSERT_GT(viewer, 0);
-        ASSERT_EQ(kill(viewer, c.signal_number), 0);
-        EXPECT_EQ(waitForFile(folder_ / "status"), c.status);
-        EXPECT_TRUE(session.waitForPaneValue("#{alternate_on} #{cursor_flag}", "0 1"));
-        EXPECT_EQ(file("after"), file("before"));
+    std::vector<Case> cases = {
+        {SIGTERM, End::kNormal}, {SIGHUP, End::kNormal}, {SIGINT, End::kNormal}};
+    for (const int signal_number : {SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                    SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
+        cases.push_back({signal_number, End::kBySignal});
+    }
+    constexpr std::size_t kAtOnce = 5;
+    for (std::size_t first = 0; first < cases.size(); first += kAtOnce) {
+        const std::size_t end = std::min(cases.size(), first + kAtOnce);
+        std::vector<std::unique_ptr<TmuxSession>> sessions;
+        for (std::size_t i = first; i < end; ++i) {
+            const fs::path folder = folder_ / std::to_string(cases[i].signal_number);
+            fs::create_directory(folder);
+            sessions.push_back(
+                std::make_unique<TmuxSession>(viewerCommand(folder, "--terminal=cells"), 80, 30,
+                                              std::map<std::string, std::string>{}));
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            const Case& c = cases[i];
+            TmuxSession& session = *sessions[i - first];
+            SCOPED_TRACE(strsignal(c.signal_number));
+            const fs::path folder = folder_ / std::to_string(c.signal_number);
+            ASSERT_TRUE(session.started());
+            ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+            const pid_t viewer = session.childOfPane();
+            ASSERT_GT(viewer, 0);
+            ASSERT_EQ(kill(viewer, c.signal_number), 0);
+            const int status = c.end == End::kNormal ? 0 : kKilledBySignal + c.signal_number;
+            EXPECT_EQ(waitForFile(folder / "status"), std::to_string(status) + "\n");
+            EXPECT_TRUE(session.waitForPaneValue(kScreenModes, kModesAsTheyWere))
+                << session.paneValue(kScreenModes);
+            EXPECT_EQ(fileBytes(folder / "after"), fileBytes(folder / "before"));
+        }
     }
 }
 

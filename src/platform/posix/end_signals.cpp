@@ -20,9 +20,19 @@ constexpr std::array kLibraryEndSignals = {SIGINT, SIGTERM};
 // on continuing and redraws at a new size.
 constexpr std::array kTerminalEvents = {SIGTSTP, SIGCONT, SIGWINCH};
 // Signals whose default action ends the process with a core dump: a fault of the program's own,
-// or a request for the dump.
+// or a request for the dump. Handled whatever was there before, since what handles a fault
+// (a sanitizer's report) would leave the terminal as it is.
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT,
                                       SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+// The other signals whose default action ends the process, the real-time ones too. They are for
+// a program's own use (timers, I/O readiness, its own messages, a failing power supply) and the
+// viewer uses none, so one that comes ends the viewer by that action, as it ends any program that
+// does not use it, and the exit status names the signal where the normal end would say 0, as if
+// the reader had quit. The handler puts the terminal back first, which holds even while the
+// program's own flow is blocked. One ignored or handled already (SIGPIPE, which the program
+// ignores; a profiler's SIGPROF) ends nothing, or is another's business: it is left as it is.
+constexpr std::array kOtherEndingSignals = {SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF,
+                                            SIGIO,   SIGPWR,  SIGSTKFLT, SIGPIPE};
 constexpr std::size_t kRestoreCapacity = 256;
 constexpr std::size_t kSignalCount = NSIG;
 
@@ -98,6 +108,12 @@ void replace(int signal_number, const struct sigaction& action) {
     g_replaced[index] = sigaction(signal_number, &action, &g_previous[index]) == 0;
 }
 
+void replaceWhereDefault(int signal_number, const struct sigaction& action) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    replace(signal_number, action);
+}
+
 void setDefault(int signal_number) {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
@@ -123,6 +139,12 @@ bool EndSignals::install() {
         for (const int signal_number : kTerminalEvents) replace(signal_number, note);
         const struct sigaction restore = restoreAction();
         for (const int signal_number : kCrashSignals) replace(signal_number, restore);
+        for (const int signal_number : kOtherEndingSignals) {
+            replaceWhereDefault(signal_number, restore);
+        }
+        for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+            replaceWhereDefault(signal_number, restore);
+        }
     }
     installed_ = true;
     return piped;
