@@ -151,7 +151,7 @@ std::string restoreWrittenBefore(const Ending& ending, int& wait_status) {
         setrlimit(RLIMIT_CORE, &no_core);
         EndSignals signals(EndSignals::Holds::kTheTerminal);
         signals.install();
-        signals.prepareRestore(ends[1], termios{}, "put back");
+        signals.prepareRestore(ends[1], ends[1], termios{}, "put back");
         signals.armRestore(ending.armed);
         std::raise(ending.signal_number);
         _exit(0);

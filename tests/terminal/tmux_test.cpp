@@ -189,6 +189,35 @@ TEST_F(TerminalTest, AnErrorStopReportsOnTheTerminalsOwnScreenInLightGrey) {
     EXPECT_EQ(file("after"), file("before"));
 }
 
+// Every allocation fails from the moment the article is opened: the reading fails, and so does
+// everything the error stop might want. Its report is made without the heap, and so is putting
+// the terminal back.
+TEST_F(TerminalTest, MemoryRunningOutForGoodIsError14WithTheTerminalPutBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocation shim cannot be preloaded before the address sanitizer";
+#endif
+    const fs::path magazine = folder_ / "mag";
+    fs::create_directory(magazine);
+    std::ofstream(magazine / "VIEW.DAT", std::ios::binary) << "1\r\nOOM.TXT    Memory runs out\r\n";
+    std::ofstream(magazine / "OOM.TXT", std::ios::binary) << "Never shown.\r\n";
+    TmuxSession session(
+        viewerCommand(folder_, "--terminal=cells " + shellQuoted(magazine.string())), 80, 30,
+        {{"LD_PRELOAD", ZELK_FAILING_ALLOCATIONS},
+         {"ZELK_FAIL_ALLOCATIONS_AFTER_OPENING", "OOM.TXT"}});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) { return quitLineRow(s) > 0; }))
+        << session.lastScreen().text();
+    session.key("Enter");
+
+    EXPECT_EQ(waitForFile(folder_ / "status"), "14\n");
+    EXPECT_TRUE(session.waitForPaneValue(kScreenModes, kModesAsTheyWere))
+        << session.paneValue(kScreenModes);
+    EXPECT_TRUE(session.screen().contains("Error 14")) << session.screen().text();
+    EXPECT_EQ(file("after"), file("before"));
+}
+
 TEST_F(TerminalTest, ATerminalBelow80x30AsksToBeLargerUntilItIs) {
     TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
     ASSERT_TRUE(session.started());

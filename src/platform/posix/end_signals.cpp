@@ -1,6 +1,7 @@
 #include "platform/posix/end_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ volatile std::sig_atomic_t g_end_noted = 0;
 volatile std::sig_atomic_t g_wake_fd = -1;
 // Set while a library answers SIGINT and SIGTERM itself.
 volatile std::sig_atomic_t g_hang_up_as_terminate = 0;
+int g_output_fd = -1;
 int g_terminal_fd = -1;
 termios g_start_settings{};
 char g_restore_bytes[kRestoreCapacity];
@@ -67,16 +69,31 @@ extern "C" void noteSignal(int signal_number) {
     errno = saved_errno;
 }
 
-// Only async-signal-safe calls: write, tcsetattr and raise.
+enum class WhenFull { kGiveUp, kWait };
+
+// Only async-signal-safe calls, as a handler runs it too.
+void writeRestoreBytes(WhenFull when_full) {
+    std::size_t done = 0;
+    while (done < g_restore_length) {
+        const ssize_t written = write(g_output_fd, g_restore_bytes + done, g_restore_length - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR && when_full == WhenFull::kWait) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN && when_full == WhenFull::kWait) {
+            pollfd output{g_output_fd, POLLOUT, 0};
+            poll(&output, 1, -1);
+        } else {
+            return;
+        }
+    }
+}
+
+// Only async-signal-safe calls: write, tcsetattr and raise. A handler never waits for a terminal
+// that takes no output, since nothing else could end the process then.
 extern "C" void restoreAndTakeDefault(int signal_number) {
     if (g_restore_armed != 0 && g_terminal_fd >= 0) {
-        std::size_t done = 0;
-        while (done < g_restore_length) {
-            const ssize_t written =
-                write(g_terminal_fd, g_restore_bytes + done, g_restore_length - done);
-            if (written <= 0) break;
-            done += static_cast<std::size_t>(written);
-        }
+        writeRestoreBytes(WhenFull::kGiveUp);
         tcsetattr(g_terminal_fd, TCSANOW, &g_start_settings);
     }
     // The handler was reset to the default on entry: this ends the process as the signal would.
@@ -202,8 +219,10 @@ std::vector<EndSignals::Event> EndSignals::take() {
     return events;
 }
 
-void EndSignals::prepareRestore(int terminal_fd, const termios& settings, std::string_view bytes) {
+void EndSignals::prepareRestore(int output_fd, int terminal_fd, const termios& settings,
+                                std::string_view bytes) {
     g_restore_armed = 0;
+    g_output_fd = output_fd;
     g_terminal_fd = terminal_fd;
     g_start_settings = settings;
     g_restore_length = std::min(bytes.size(), kRestoreCapacity);
@@ -212,6 +231,13 @@ void EndSignals::prepareRestore(int terminal_fd, const termios& settings, std::s
 
 void EndSignals::armRestore(bool armed) {
     g_restore_armed = armed ? 1 : 0;
+}
+
+void EndSignals::putTerminalBack() {
+    g_restore_armed = 0;
+    if (g_terminal_fd < 0) return;
+    writeRestoreBytes(WhenFull::kWait);
+    tcsetattr(g_terminal_fd, TCSAFLUSH, &g_start_settings);
 }
 
 void EndSignals::stopProcess() {

@@ -39,10 +39,16 @@ class EndSignals {
     // The signals noted since the last call, in order.
     std::vector<Event> take();
 
-    // What putting the terminal back takes: the bytes to write, the settings to set; done by a
-    // signal that ends the process only while armed, that is while the terminal is the run's.
-    void prepareRestore(int terminal_fd, const termios& settings, std::string_view bytes);
+    // What putting the terminal back takes: the bytes to write to its output, the settings to
+    // set on it; done by a signal that ends the process only while armed, that is while the
+    // terminal is the run's.
+    void prepareRestore(int output_fd, int terminal_fd, const termios& settings,
+                        std::string_view bytes);
     void armRestore(bool armed);
+    // The same from the program's own flow, which then disarms it; unread input is dropped too,
+    // so that late answers of the terminal never reach the shell. It needs no heap, as the error
+    // stop that reports memory run out has none.
+    void putTerminalBack();
 
     // Stops the process the way SIGTSTP does by default; returns once it is continued.
     static void stopProcess();

@@ -89,7 +89,7 @@ bool TerminalPlatform::openDisplay() {
         signals_.uninstall();
         return false;
     }
-    signals_.prepareRestore(input_fd_, start_settings_,
+    signals_.prepareRestore(output_fd_, input_fd_, start_settings_,
                             std::string(kResetModes) + std::string(kLeaveScreen));
     const termios raw = rawSettings(start_settings_);
     if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) return false;
@@ -105,7 +105,7 @@ bool TerminalPlatform::openDisplay() {
                                                       : ImagePainter::Protocol::kKitty);
     }
     signals_.prepareRestore(
-        input_fd_, start_settings_,
+        output_fd_, input_fd_, start_settings_,
         painter_->leaveModes() + std::string(kResetModes) + std::string(kLeaveScreen));
     signals_.armRestore(true);
     send(std::string(kEnterScreen) + painter_->enterModes());
@@ -160,13 +160,11 @@ void TerminalPlatform::showFrame(const Framebuffer& frame, const FrameRegion& ch
     send(painter_->paint(frame, changed));
 }
 
+// With the bytes and settings prepared for a signal's end, which need no heap: the error stop
+// may be reporting that memory ran out.
 void TerminalPlatform::leave() {
     if (!entered_) return;
-    send((painter_ ? painter_->leaveModes() : std::string()) + std::string(kResetModes) +
-         std::string(kLeaveScreen));
-    // Unread input goes too: late answers of the terminal must not reach the shell.
-    tcsetattr(input_fd_, TCSAFLUSH, &start_settings_);
-    signals_.armRestore(false);
+    signals_.putTerminalBack();
     entered_ = false;
 }
 
