@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/files/magazine_files.h"
+#include "core/files/magazine_folder.h"
 #include "core/text/utf8.h"
 #include "export/site_export.h"
 #include "viewer/command_line.h"
@@ -31,16 +32,15 @@ int runExport(FileSystem& files, const std::optional<std::string>& magazine, Out
     }
     // As the viewer takes a MAGAZINE: a folder or an archive, or its one folder that holds the
     // catalogue, named byte for byte.
-    const std::optional<std::string> folder = files.findMagazine(*magazine);
-    if (!folder) {
-        tell(stderr, *magazine + ": no " + std::string(kCatalogueFileName) + " there");
+    const MagazineFolder folder = MagazineFolder::adopt(files, *magazine);
+    if (!folder.adopted()) {
+        tell(stderr, magazineRefusal(*magazine, folder));
         return kUsageExitStatus;
     }
-    files.setExactPrefix(*folder);
 
     ExportSummary summary;
     try {
-        summary = SiteExport(files, *folder, out).run();
+        summary = SiteExport(files, folder.directory(), out).run();
     } catch (const std::exception& failure) {
         tell(stderr, failure.what());
         tell(stderr, out.name() + ": the export was not finished");

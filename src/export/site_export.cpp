@@ -5,7 +5,7 @@
 #include "core/console/console.h"
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
-#include "core/files/magazine_files.h"
+#include "core/files/magazine_folder.h"
 #include "core/files/text_file.h"
 #include "export/png_encoder.h"
 #include "export/utf8_text.h"
@@ -65,7 +65,7 @@ std::string SiteExport::textFile(int article) {
 ExportSummary SiteExport::run() {
     // The prompt's own check, made before the folder is touched: without a catalogue there
     // is nothing to export.
-    if (findFile(files_, folder_ + std::string(kCatalogueFileName)).empty()) {
+    if (!MagazineFolder::holdsCatalogue(files_, folder_)) {
         summary_.catalogue_found = false;
         return summary_;
     }

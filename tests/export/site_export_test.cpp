@@ -27,6 +27,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_output_folder.h"
 #include "platform/zip/posix_zip_file_system.h"
+#include "support/file_bytes.h"
 #include "support/png_image.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"

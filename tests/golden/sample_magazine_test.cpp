@@ -1,4 +1,4 @@
-// The sample magazine in examples/magazine is what a newcomer reads first and what the README
+// The sample magazine in examples/magazine is what a newcomer reads first and what the project
 // ships as ZELK.ZIP: it has to stay a set of DOS text files that the viewer reads end to end.
 
 #include <gtest/gtest.h>

@@ -290,7 +290,7 @@ TEST(ArticlePager, AnArticleThatCannotBeOpenedStopsBeforeAnythingIsDrawn) {
     }
 }
 
-// The catalogue entries the README gives as examples, each against the files a disk would hold.
+// The catalogue entries docs/names.md gives as examples, each against the files a disk would hold.
 TEST(ArticlePager, AnEntryNamesItsFileByItsFirstElevenCharacters) {
     const struct {
         const char* entry;

@@ -59,6 +59,7 @@ class ScriptedRun {
     // What the error stop wrote on the start screen; empty after a normal end.
     const std::string& report() const { return platform_->startScreenText(); }
     const ViewerState& state() const { return viewer_.state(); }
+    const Viewer& viewer() const { return viewer_; }
     // Files left open on the disk the run read.
     int openFiles() const;
 

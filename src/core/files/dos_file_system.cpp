@@ -34,4 +34,8 @@ std::optional<std::string> DosFileSystem::findMagazine(std::string_view host_pat
     return walk_.findMagazine(host_path);
 }
 
+HostPathKind DosFileSystem::kindOfHostPath(std::string_view host_path) {
+    return walk_.kindOfHostPath(host_path);
+}
+
 }  // namespace zelk

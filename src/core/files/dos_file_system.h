@@ -23,6 +23,7 @@ class DosFileSystem : public FileSystem, protected FolderTree {
     void setExactPrefix(std::string prefix) final;
     std::size_t exactPrefixLength(std::string_view name) const final;
     std::optional<std::string> findMagazine(std::string_view host_path) final;
+    HostPathKind kindOfHostPath(std::string_view host_path) final;
 
   protected:
     DosFileSystem() : walk_(*this) {}

@@ -202,4 +202,23 @@ std::optional<std::string> DosPathWalk::findMagazine(std::string_view host_path)
     return only_holder;
 }
 
+HostPathKind DosPathWalk::kindOfHostPath(std::string_view host_path) {
+    // A C string would end at the NUL and name a shorter, different path.
+    if (hasNul(host_path)) return {std::nullopt, noSuchEntryMessage()};
+    std::string_view path = host_path;
+    while (path.size() > 1 && path.back() == kHostSeparator) path.remove_suffix(1);
+    // The current folder and the root are always there.
+    if (path.empty() || path == std::string_view(&kHostSeparator, 1)) {
+        return {EntryKind::kFolder, {}};
+    }
+    const std::size_t last = path.rfind(kHostSeparator);
+    std::string holder;
+    if (last == 0) holder = std::string(1, kHostSeparator);
+    if (last != std::string_view::npos && last > 0) holder = std::string(path.substr(0, last));
+    const std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
+    const std::string folder = tree_.hostFolder(holder);
+    if (const std::optional<EntryKind> kind = tree_.kindOf(folder, name)) return {kind, {}};
+    return {std::nullopt, tree_.whyMissing(folder, name)};
+}
+
 }  // namespace zelk

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/files/dos_name.h"
+#include "core/files/file_system.h"
 #include "core/files/folder_tree.h"
 
 namespace zelk {
@@ -44,6 +45,9 @@ class DosPathWalk {
     // when the catalogue is found there, else its one direct subfolder that holds one, else
     // nothing. A folder packed with its top folder is found so.
     std::optional<std::string> findMagazine(std::string_view host_path);
+    // What a host path taken exactly names, asked of the folder that holds it, so that a path
+    // through an archive is answered by the archive.
+    HostPathKind kindOfHostPath(std::string_view host_path);
 
   private:
     enum class Wanted {

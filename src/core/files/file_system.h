@@ -7,9 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/files/folder_entry.h"
+
 namespace zelk {
 
 using FileHandle = int;
+
+// What a host path names as it stands, for telling a reader why it is no magazine.
+struct HostPathKind {
+    std::optional<EntryKind> kind;  // nothing when the path names no entry
+    std::string why_missing;        // then the host's own words for why
+};
 
 // The host's file services, as the text files need them. Failures come back as the viewer's
 // error numbers (0 for success): the host adapter maps its own error codes onto them, so the
@@ -41,6 +49,11 @@ class FileSystem {
     // added, when the catalogue is found there; else the one direct subfolder that holds it
     // (a folder packed with its top folder); else nothing.
     virtual std::optional<std::string> findMagazine(std::string_view host_path) = 0;
+    // What a host path taken exactly names: a folder (an archive is one), another kind of
+    // entry, or nothing. A file system that cannot tell calls every path a folder.
+    virtual HostPathKind kindOfHostPath(std::string_view /*host_path*/) {
+        return {EntryKind::kFolder, {}};
+    }
 };
 
 // Searches for one file name; never stops the program. Only the emptiness of the answer is

@@ -4,10 +4,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/files/folder_entry.h"
 
 namespace zelk {
+
+// What a host says of a name that names nothing, in its own words.
+inline std::string noSuchEntryMessage() {
+    return std::make_error_code(std::errc::no_such_file_or_directory).message();
+}
 
 // A file system's folders as the name rules walk them. A folder is named by a text that only
 // its own file system reads (a host path, a place inside an archive); the rules pass it along
@@ -36,6 +42,12 @@ class FolderTree {
     // nothing when there is none.
     virtual std::optional<EntryKind> kindOf(const std::string& folder,
                                             std::string_view host_name) = 0;
+    // Why kindOf found no entry of this name, in the host's own words, for a reader told why a
+    // path they named is not there. A tree whose host has no more to say answers as a missing
+    // entry.
+    virtual std::string whyMissing(const std::string& /*folder*/, std::string_view /*host_name*/) {
+        return noSuchEntryMessage();
+    }
 };
 
 }  // namespace zelk

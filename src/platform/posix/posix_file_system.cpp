@@ -109,6 +109,17 @@ std::optional<EntryKind> PosixFileSystem::kindOf(const std::string& folder,
     return kindAt(path);
 }
 
+// The system's own message for why the path is not there (strerror). A folder text with a NUL
+// is no host path (a file system built on this one names its own places so) and is not asked.
+std::string PosixFileSystem::whyMissing(const std::string& folder, std::string_view host_name) {
+    const std::string path = joinHostPath(folder, host_name);
+    struct stat status {};
+    if (path.find('\0') != std::string::npos || ::lstat(path.c_str(), &status) == 0) {
+        return DosFileSystem::whyMissing(folder, host_name);
+    }
+    return std::strerror(errno);
+}
+
 int PosixFileSystem::openResolved(const ResolvedName& name, FileHandle& handle) {
     std::string path = joinHostPath(name.folder, name.name);
     if (path.empty()) path = kHere;

@@ -36,6 +36,7 @@ class PosixFileSystem : public DosFileSystem {
     void forEachEntry(const std::string& folder,
                       const std::function<void(FolderEntry)>& take) override;
     std::optional<EntryKind> kindOf(const std::string& folder, std::string_view host_name) override;
+    std::string whyMissing(const std::string& folder, std::string_view host_name) override;
     int openResolved(const ResolvedName& name, FileHandle& handle) override;
 
   private:
