@@ -3,22 +3,18 @@
 #include <SDL.h>
 #include <poll.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
 #include "core/input/key_mapping.h"
-#include "platform/window/frame_scaler.h"
+#include "platform/window/sdl_keys.h"
+#include "platform/window/sdl_surface.h"
 #include "platform/window/wayland_seat.h"
 #include "platform/window/x_display.h"
 #include "window_icon.h"
@@ -44,6 +40,8 @@ constexpr std::string_view kSdlOutOfMemory = "Out of memory";
 // About what opening the display adds to the viewer's address space: SDL's video libraries,
 // Xlib's and the window surface (measured: 6 MB before the display opens, 30 MB after).
 constexpr std::size_t kDisplayMemoryBytes = std::size_t{16} << 20;
+// What closing the display may want: Xlib's allocations on the way are small, and this is well
+// above them.
 constexpr std::size_t kClosingMemoryBytes = std::size_t{64} << 10;
 // The share of the desktop that the window may take at most when it opens.
 constexpr int kDesktopShareNumerator = 9;
@@ -55,46 +53,6 @@ void sleepUnlessSignalled(const EndSignals& signals, int input_fd, const timespe
     if (signals.endNoted()) return;
     std::array<pollfd, 2> watched{{{signals.wakeFd(), POLLIN, 0}, {input_fd, POLLIN, 0}}};
     ppoll(watched.data(), input_fd >= 0 ? 2 : 1, time_out, nullptr);
-}
-
-std::uint32_t mapRgb(const SDL_PixelFormat* format, std::uint32_t rgb) {
-    return SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                      static_cast<Uint8>(rgb));
-}
-
-// Whether pixels are 32 bits with each colour a byte of its own, in any order: the presenter
-// writes such pixels, and mixes colours byte by byte between whole-number scales.
-bool hasByteChannels(const SDL_PixelFormat* format) {
-    const auto whole_byte = [](std::uint32_t mask) {
-        return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u;
-    };
-    return format->BytesPerPixel == sizeof(std::uint32_t) && whole_byte(format->Rmask) &&
-           whole_byte(format->Gmask) && whole_byte(format->Bmask);
-}
-
-// Where the picture goes in the window: at the largest whole-number scale, centred.
-SDL_Rect pictureIn(const SDL_Surface* target) {
-    const int scale = FramePresenter::scaleFor(target->w, target->h);
-    const int width_px = Framebuffer::kWidthPx * scale;
-    const int height_px = Framebuffer::kHeightPx * scale;
-    return {(target->w - width_px) / 2, (target->h - height_px) / 2, width_px, height_px};
-}
-
-// Paints black what the picture leaves of the window; the picture covers the rest itself, so
-// a frame writes each pixel of the window once.
-void fillAround(SDL_Surface* target, const SDL_Rect& picture) {
-    const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
-    const int right = picture.x + picture.w;
-    const int bottom = picture.y + picture.h;
-    const std::array<SDL_Rect, 4> bands = {{
-        {0, 0, target->w, picture.y},
-        {0, bottom, target->w, target->h - bottom},
-        {0, picture.y, picture.x, picture.h},
-        {right, picture.y, target->w - right, picture.h},
-    }};
-    for (const SDL_Rect& band : bands) {
-        if (band.w > 0 && band.h > 0) SDL_FillRect(target, &band, black);
-    }
 }
 
 // Only a display a person sees: without one SDL would settle for its offscreen driver and the
@@ -113,103 +71,13 @@ std::string videoDrivers() {
                          : std::string(kX11Driver) + "," + kWaylandDriver;
 }
 
-// Whether memory for closing the display can still be had: Xlib's allocations on the way are
-// small, and this is well above them.
-bool memoryLeftForClosing() {
-    void* volatile probe = std::malloc(kClosingMemoryBytes);
+// Whether this much memory can still be had (the address space may be limited); the probe is
+// stored through a volatile pointer, so it is really made.
+bool memoryLeft(std::size_t bytes) {
+    void* volatile probe = std::malloc(bytes);
     const bool left = probe != nullptr;
     std::free(probe);
     return left;
-}
-
-// Whether the memory a display needs can still be had (the address space may be limited); the
-// probe is stored through a volatile pointer, so it is really made.
-bool memoryForADisplayLeft() {
-    void* volatile probe = std::malloc(kDisplayMemoryBytes);
-    const bool left = probe != nullptr;
-    std::free(probe);
-    return left;
-}
-
-// The window's keys with a PC meaning beyond their text, by their place on the keyboard.
-struct ScancodeKey {
-    SDL_Scancode scancode;
-    HostKey key;
-};
-
-constexpr std::array<ScancodeKey, 40> kScancodeKeys = {{
-    {SDL_SCANCODE_RETURN, HostKey::kEnter},
-    {SDL_SCANCODE_RETURN2, HostKey::kEnter},
-    {SDL_SCANCODE_KP_ENTER, HostKey::kKeypadEnter},
-    {SDL_SCANCODE_BACKSPACE, HostKey::kBackspace},
-    {SDL_SCANCODE_TAB, HostKey::kTab},
-    {SDL_SCANCODE_ESCAPE, HostKey::kEscape},
-    {SDL_SCANCODE_UP, HostKey::kUp},
-    {SDL_SCANCODE_DOWN, HostKey::kDown},
-    {SDL_SCANCODE_LEFT, HostKey::kLeft},
-    {SDL_SCANCODE_RIGHT, HostKey::kRight},
-    {SDL_SCANCODE_HOME, HostKey::kHome},
-    {SDL_SCANCODE_END, HostKey::kEnd},
-    {SDL_SCANCODE_PAGEUP, HostKey::kPageUp},
-    {SDL_SCANCODE_PAGEDOWN, HostKey::kPageDown},
-    {SDL_SCANCODE_INSERT, HostKey::kInsert},
-    {SDL_SCANCODE_DELETE, HostKey::kDelete},
-    {SDL_SCANCODE_F1, HostKey::kF1},
-    {SDL_SCANCODE_F2, HostKey::kF2},
-    {SDL_SCANCODE_F3, HostKey::kF3},
-    {SDL_SCANCODE_F4, HostKey::kF4},
-    {SDL_SCANCODE_F5, HostKey::kF5},
-    {SDL_SCANCODE_F6, HostKey::kF6},
-    {SDL_SCANCODE_F7, HostKey::kF7},
-    {SDL_SCANCODE_F8, HostKey::kF8},
-    {SDL_SCANCODE_F9, HostKey::kF9},
-    {SDL_SCANCODE_F10, HostKey::kF10},
-    {SDL_SCANCODE_F11, HostKey::kF11},
-    {SDL_SCANCODE_F12, HostKey::kF12},
-    {SDL_SCANCODE_PAUSE, HostKey::kPause},
-    {SDL_SCANCODE_KP_0, HostKey::kKeypad0},
-    {SDL_SCANCODE_KP_1, HostKey::kKeypad1},
-    {SDL_SCANCODE_KP_2, HostKey::kKeypad2},
-    {SDL_SCANCODE_KP_3, HostKey::kKeypad3},
-    {SDL_SCANCODE_KP_4, HostKey::kKeypad4},
-    {SDL_SCANCODE_KP_5, HostKey::kKeypad5},
-    {SDL_SCANCODE_KP_6, HostKey::kKeypad6},
-    {SDL_SCANCODE_KP_7, HostKey::kKeypad7},
-    {SDL_SCANCODE_KP_8, HostKey::kKeypad8},
-    {SDL_SCANCODE_KP_9, HostKey::kKeypad9},
-    {SDL_SCANCODE_KP_PERIOD, HostKey::kKeypadPoint},
-}};
-
-HostKey hostKeyForScancode(SDL_Scancode scancode) {
-    for (const ScancodeKey& entry : kScancodeKeys) {
-        if (entry.scancode == scancode) return entry.key;
-    }
-    return HostKey::kOther;
-}
-
-// Keys without a character are told apart by their place on the keyboard; character keys by
-// what the layout puts on them.
-HostKeyDown hostKeyDown(const SDL_Keysym& keysym) {
-    HostKeyDown key_down;
-    const auto mod = static_cast<unsigned>(keysym.mod);
-    key_down.modifiers.shift = (mod & KMOD_SHIFT) != 0;
-    key_down.modifiers.ctrl = (mod & KMOD_CTRL) != 0;
-    key_down.modifiers.left_alt = (mod & KMOD_LALT) != 0;
-    key_down.modifiers.right_alt = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
-    key_down.key = hostKeyForScancode(keysym.scancode);
-    const SDL_Keycode sym = keysym.sym;
-    if (key_down.key == HostKey::kOther && sym >= SDLK_SPACE && (sym & SDLK_SCANCODE_MASK) == 0 &&
-        sym != SDLK_DELETE) {
-        key_down.key = HostKey::kCharacter;
-        key_down.character = static_cast<char32_t>(sym);
-    }
-    return key_down;
-}
-
-bool isAltEnter(const SDL_Keysym& keysym) {
-    const bool enter =
-        keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
-    return enter && (keysym.mod & KMOD_ALT) != 0;
 }
 
 }  // namespace
@@ -318,7 +186,7 @@ void SdlPlatform::setIcon() {
 bool SdlPlatform::failedToOpen() {
     const bool out_of_memory = errno == ENOMEM ||
                                std::string_view(SDL_GetError()) == kSdlOutOfMemory ||
-                               !memoryForADisplayLeft();
+                               !memoryLeft(kDisplayMemoryBytes);
     closeDisplay();
     if (out_of_memory) throw std::bad_alloc();
     return false;
@@ -341,49 +209,20 @@ void SdlPlatform::present() {
     }
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
-    const bool direct = hasByteChannels(target->format) && !SDL_MUSTLOCK(target) &&
-                        FramePresenter::fits(target->w, target->h);
-    if (!direct) {
-        blitScaled(target);
+    if (!sdl_surface::takesFrameDirectly(target)) {
+        sdl_surface::blitScaled(target, presenter_.shown().pixels().data());
         presenter_.redrawAll();
         SDL_UpdateWindowSurface(window_);
         return;
     }
-    PixelOfColour pixel_of_colour{};
-    for (std::size_t i = 0; i < pixel_of_colour.size(); ++i) {
-        pixel_of_colour[i] = mapRgb(target->format, kVgaPaletteRgb[i]);
-    }
-    const WindowPixels pixels{static_cast<std::uint8_t*>(target->pixels),
-                              static_cast<std::size_t>(target->pitch), target->w, target->h};
-    const std::vector<WindowRect>& written = presenter_.draw(pixels, pixel_of_colour);
+    const std::vector<WindowRect>& written =
+        presenter_.draw(sdl_surface::pixelsOf(target), sdl_surface::pixelOfColour(target->format));
     if (written.empty()) return;
     sent_rects_.clear();
     for (const WindowRect& rect : written) {
         sent_rects_.push_back({rect.x_px, rect.y_px, rect.width_px, rect.height_px});
     }
     SDL_UpdateWindowSurfaceRects(window_, sent_rects_.data(), static_cast<int>(sent_rects_.size()));
-}
-
-// Any other window format, or a window smaller than the picture: let SDL convert and scale an
-// 8-bit view of the whole frame.
-void SdlPlatform::blitScaled(SDL_Surface* target) {
-    SDL_Rect destination = pictureIn(target);
-    fillAround(target, destination);
-    // SDL reads the pixels only; its surface type just has no const view.
-    auto* shown = const_cast<std::uint8_t*>(presenter_.shown().pixels().data());
-    SDL_Surface* indexed =
-        SDL_CreateRGBSurfaceWithFormatFrom(shown, Framebuffer::kWidthPx, Framebuffer::kHeightPx, 8,
-                                           Framebuffer::kWidthPx, SDL_PIXELFORMAT_INDEX8);
-    if (indexed == nullptr) return;
-    std::array<SDL_Color, colour::kCount> palette{};
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const std::uint32_t rgb = kVgaPaletteRgb[i];
-        palette[i] = SDL_Color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                               static_cast<Uint8>(rgb), SDL_ALPHA_OPAQUE};
-    }
-    SDL_SetPaletteColors(indexed->format->palette, palette.data(), 0, colour::kCount);
-    SDL_BlitScaled(indexed, nullptr, target, &destination);
-    SDL_FreeSurface(indexed);
 }
 
 void SdlPlatform::restoreStartState() {
@@ -530,11 +369,11 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
             present();
             break;
         case SDL_KEYDOWN: {
-            if (isAltEnter(event.key.keysym)) {
+            if (sdl_keys::isAltEnter(event.key.keysym)) {
                 if (event.key.repeat == 0) toggleFullScreen();
                 break;
             }
-            HostKeyDown key_down = hostKeyDown(event.key.keysym);
+            HostKeyDown key_down = sdl_keys::hostKeyDown(event.key.keysym);
             // The text of a key, if it types any, is queued together with its key down.
             SDL_Event text;
             key_down.types_text =
@@ -615,7 +454,7 @@ void SdlPlatform::throwIfEndRequested() const {
 // allocations fail: with memory gone the window is left to the system, which closes it with the
 // connection when the process ends.
 void SdlPlatform::closeDisplay() {
-    const bool memory_left = memoryLeftForClosing();
+    const bool memory_left = memoryLeft(kClosingMemoryBytes);
     if (memory_left) x_display::probe();
     const x_display::Loss loss = x_display::loss();
     const bool connection_usable = memory_left && (loss == x_display::Loss::kNone ||

@@ -16,7 +16,6 @@
 #include "platform/window/texture_target.h"
 
 struct SDL_Window;
-struct SDL_Surface;
 struct SDL_Rect;
 union SDL_Event;
 struct _XDisplay;
@@ -60,7 +59,6 @@ class SdlPlatform : public Platform {
     void takeDrop(char* file);
     void paste();
     void present();
-    void blitScaled(SDL_Surface* target);
     void toggleFullScreen();
     void throwIfEndRequested() const;
     void closeDisplay();
