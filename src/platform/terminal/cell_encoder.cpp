@@ -17,7 +17,6 @@ constexpr int kForeground = 30;
 constexpr int kBackground = 40;
 constexpr int kBrightForeground = 90;
 constexpr int kBrightBackground = 100;
-constexpr char32_t kLastAscii = 0x7E;
 
 // The character a cell shows: code 0 is drawn blank, and every other code through the code
 // page 437 table, whose first 32 codes are symbols, not controls.
