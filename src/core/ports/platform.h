@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/display/colour.h"
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
 #include "core/input/key_press.h"
@@ -33,7 +34,7 @@ class Platform : public HostWait {
     // Puts the start display back: closes the graphics display if it was opened.
     virtual void restoreStartState() = 0;
     // Writes on the start display after restoreStartState; "\n" starts a new line.
-    virtual void writeStartScreen(std::string_view text, int colour) = 0;
+    virtual void writeStartScreen(std::string_view text, ColourIndex colour) = 0;
     // Names what is open in the display's title (a window's title bar), in UTF-8. A display
     // without a title has nothing to do.
     virtual void showTitle(std::string_view /*utf8_title*/) {}

@@ -1,6 +1,7 @@
 #include "platform/browser/browser_platform.h"
 
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -14,16 +15,17 @@ namespace {
 
 constexpr double kNanosecondsPerMs = 1e6;
 constexpr double kShortestSleepMs = 1.0;
-constexpr std::uint32_t kOpaque = 0xFF000000;
+constexpr std::uint8_t kOpaque = 0xFF;
 
-// The canvas takes red, green, blue and alpha in this order in memory: on the little-endian
-// WebAssembly machine that is 0xAABBGGRR.
+// The canvas takes red, green, blue and alpha in this order in memory.
+constexpr std::uint32_t canvasPixel(Rgb rgb) {
+    return std::bit_cast<std::uint32_t>(
+        std::array<std::uint8_t, sizeof(std::uint32_t)>{rgb.red, rgb.green, rgb.blue, kOpaque});
+}
+
 constexpr std::array<std::uint32_t, colour::kCount> canvasPalette() {
     std::array<std::uint32_t, colour::kCount> palette{};
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const std::uint32_t rgb = kVgaPaletteRgb[i];
-        palette[i] = kOpaque | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    }
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = canvasPixel(kVgaPalette[i]);
     return palette;
 }
 
@@ -37,7 +39,8 @@ static_assert(kCanvasPalette[colour::kYellow] == 0xFF55FFFF);
 }  // namespace
 
 BrowserPlatform::BrowserPlatform()
-    : rgba_(static_cast<std::size_t>(Framebuffer::kWidthPx) * Framebuffer::kHeightPx, kOpaque),
+    : rgba_(static_cast<std::size_t>(Framebuffer::kWidthPx) * Framebuffer::kHeightPx,
+            kCanvasPalette[colour::kBlack]),
       clock_(pageNow) {}
 
 void BrowserPlatform::keyDown(const DomKeyDown& key_down) {
@@ -75,9 +78,8 @@ void BrowserPlatform::restoreStartState() {
     page::showStartScreen();
 }
 
-void BrowserPlatform::writeStartScreen(std::string_view text, int colour) {
-    const auto index = static_cast<std::size_t>(colour & (colour::kCount - 1));
-    page::writeStartScreen(startScreenText(text), kVgaPaletteRgb[index]);
+void BrowserPlatform::writeStartScreen(std::string_view text, ColourIndex colour) {
+    page::writeStartScreen(startScreenText(text), rgbOf(colour).packed());
 }
 
 KeyPress BrowserPlatform::takeKey() {

@@ -65,7 +65,7 @@ void MemoryPlatform::restoreStartState() {
     restored_ = true;
 }
 
-void MemoryPlatform::writeStartScreen(std::string_view text, int colour) {
+void MemoryPlatform::writeStartScreen(std::string_view text, ColourIndex colour) {
     start_screen_text_ += text;
     start_screen_colour_ = colour;
 }

@@ -63,7 +63,7 @@ class MemoryPlatform : public Platform {
     const std::vector<FrameRegion>& changedRegions() const { return changed_regions_; }
     // What was written on the start screen after the restore, colours left out.
     const std::string& startScreenText() const { return start_screen_text_; }
-    int startScreenColour() const { return start_screen_colour_; }
+    ColourIndex startScreenColour() const { return start_screen_colour_; }
     // Every title shown, in order.
     const std::vector<std::string>& titles() const { return titles_; }
     std::uint64_t ticks() const { return tick_; }
@@ -78,7 +78,7 @@ class MemoryPlatform : public Platform {
     bool openDisplay() override;
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
-    void writeStartScreen(std::string_view text, int colour) override;
+    void writeStartScreen(std::string_view text, ColourIndex colour) override;
     void showTitle(std::string_view utf8_title) override { titles_.emplace_back(utf8_title); }
     KeyPress takeKey() override;
     KeyPress waitForKey() override;
@@ -124,7 +124,7 @@ class MemoryPlatform : public Platform {
     std::vector<FrameRegion> changed_regions_;
     std::string start_screen_text_;
     std::vector<std::string> titles_;
-    int start_screen_colour_ = -1;
+    ColourIndex start_screen_colour_ = -1;  // none written
 };
 
 }  // namespace zelk

@@ -182,7 +182,7 @@ void TerminalPlatform::restoreStartState() {
     leave();
 }
 
-void TerminalPlatform::writeStartScreen(std::string_view text, int colour) {
+void TerminalPlatform::writeStartScreen(std::string_view text, ColourIndex colour) {
     report_.write(text, colour);
 }
 

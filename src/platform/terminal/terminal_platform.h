@@ -40,7 +40,7 @@ class TerminalPlatform : public Platform {
     bool openDisplay() override;
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
-    void writeStartScreen(std::string_view text, int colour) override;
+    void writeStartScreen(std::string_view text, ColourIndex colour) override;
 
     KeyPress takeKey() override;
     KeyPress waitForKey() override;

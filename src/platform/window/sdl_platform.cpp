@@ -229,7 +229,7 @@ void SdlPlatform::restoreStartState() {
     closeDisplay();
 }
 
-void SdlPlatform::writeStartScreen(std::string_view text, int colour) {
+void SdlPlatform::writeStartScreen(std::string_view text, ColourIndex colour) {
     terminal_.write(text, colour);
 }
 

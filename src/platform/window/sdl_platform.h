@@ -40,7 +40,7 @@ class SdlPlatform : public Platform {
     bool openDisplay() override;
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
-    void writeStartScreen(std::string_view text, int colour) override;
+    void writeStartScreen(std::string_view text, ColourIndex colour) override;
     void showTitle(std::string_view utf8_title) override;
 
     KeyPress takeKey() override;

@@ -10,9 +10,8 @@ namespace {
 
 constexpr int kIndexedBitsPerPixel = 8;
 
-std::uint32_t mapRgb(const SDL_PixelFormat* format, std::uint32_t rgb) {
-    return SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                      static_cast<Uint8>(rgb));
+std::uint32_t mapRgb(const SDL_PixelFormat* format, Rgb rgb) {
+    return SDL_MapRGB(format, rgb.red, rgb.green, rgb.blue);
 }
 
 bool hasByteChannels(const SDL_PixelFormat* format) {
@@ -34,7 +33,7 @@ SDL_Rect pictureIn(const SDL_Surface* target) {
 // Paints black what the picture leaves of the window; the picture covers the rest itself, so
 // a frame writes each pixel of the window once.
 void fillAround(SDL_Surface* target, const SDL_Rect& picture) {
-    const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+    const Uint32 black = mapRgb(target->format, rgbOf(colour::kBlack));
     const int right = picture.x + picture.w;
     const int bottom = picture.y + picture.h;
     const std::array<SDL_Rect, 4> bands = {{
@@ -63,7 +62,7 @@ WindowPixels pixelsOf(SDL_Surface* target) {
 PixelOfColour pixelOfColour(const SDL_PixelFormat* format) {
     PixelOfColour pixel_of_colour{};
     for (std::size_t i = 0; i < pixel_of_colour.size(); ++i) {
-        pixel_of_colour[i] = mapRgb(format, kVgaPaletteRgb[i]);
+        pixel_of_colour[i] = mapRgb(format, kVgaPalette[i]);
     }
     return pixel_of_colour;
 }
@@ -78,9 +77,8 @@ void blitScaled(SDL_Surface* target, const std::uint8_t* frame_pixels) {
     if (indexed == nullptr) return;
     std::array<SDL_Color, colour::kCount> palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
-        const std::uint32_t rgb = kVgaPaletteRgb[i];
-        palette[i] = SDL_Color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                               static_cast<Uint8>(rgb), SDL_ALPHA_OPAQUE};
+        const Rgb rgb = kVgaPalette[i];
+        palette[i] = SDL_Color{rgb.red, rgb.green, rgb.blue, SDL_ALPHA_OPAQUE};
     }
     SDL_SetPaletteColors(indexed->format->palette, palette.data(), 0, colour::kCount);
     SDL_BlitScaled(indexed, nullptr, target, &destination);
