@@ -1,9 +1,9 @@
 #include "platform/browser/browser_platform.h"
 
 #include <array>
-#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
@@ -18,29 +18,33 @@ constexpr double kShortestSleepMs = 1.0;
 constexpr std::uint8_t kOpaque = 0xFF;
 
 // The canvas takes red, green, blue and alpha in this order in memory.
-constexpr std::uint32_t canvasPixel(Rgb rgb) {
-    return std::bit_cast<std::uint32_t>(
-        std::array<std::uint8_t, sizeof(std::uint32_t)>{rgb.red, rgb.green, rgb.blue, kOpaque});
+std::uint32_t canvasPixel(Rgb rgb) {
+    const std::array<std::uint8_t, sizeof(std::uint32_t)> bytes = {rgb.red, rgb.green, rgb.blue,
+                                                                   kOpaque};
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, bytes.data(), sizeof pixel);
+    return pixel;
 }
 
-constexpr std::array<std::uint32_t, colour::kCount> canvasPalette() {
-    std::array<std::uint32_t, colour::kCount> palette{};
-    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = canvasPixel(kVgaPalette[i]);
+// Made on first use: a platform may be made while the program's statics are.
+const std::array<std::uint32_t, colour::kCount>& canvasPalette() {
+    static const std::array<std::uint32_t, colour::kCount> palette = [] {
+        std::array<std::uint32_t, colour::kCount> pixels{};
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = canvasPixel(kVgaPalette[i]);
+        return pixels;
+    }();
     return palette;
 }
-
-constexpr auto kCanvasPalette = canvasPalette();
 
 std::chrono::nanoseconds pageNow() {
     return std::chrono::nanoseconds(std::llround(page::nowMs() * kNanosecondsPerMs));
 }
-static_assert(kCanvasPalette[colour::kYellow] == 0xFF55FFFF);
 
 }  // namespace
 
 BrowserPlatform::BrowserPlatform()
     : rgba_(static_cast<std::size_t>(Framebuffer::kWidthPx) * Framebuffer::kHeightPx,
-            kCanvasPalette[colour::kBlack]),
+            canvasPixel(rgbOf(colour::kBlack))),
       clock_(pageNow) {}
 
 void BrowserPlatform::keyDown(const DomKeyDown& key_down) {
@@ -60,12 +64,13 @@ bool BrowserPlatform::openDisplay() {
 
 void BrowserPlatform::showFrame(const Framebuffer& frame, const FrameRegion& changed) {
     if (changed.empty()) return;
+    const auto& palette = canvasPalette();
     for (int y = changed.top_px; y < changed.bottom_px; ++y) {
         const auto source = frame.row(y);
         const auto row_start = static_cast<std::size_t>(y) * Framebuffer::kWidthPx;
         for (int x = changed.left_px; x < changed.right_px; ++x) {
             const auto at = static_cast<std::size_t>(x);
-            rgba_[row_start + at] = kCanvasPalette[source[at] & (colour::kCount - 1)];
+            rgba_[row_start + at] = palette[source[at] & colour::kMask];
         }
     }
     page::showPixels(rgba_.data(), changed.left_px, changed.top_px, changed.widthPx(),
