@@ -93,11 +93,12 @@ KeyPress BrowserPlatform::takeKey() {
 }
 
 KeyPress BrowserPlatform::waitForKey() {
-    for (;;) {
-        const KeyPress key = takeKey();
-        if (!key.empty()) return key;
+    throwIfEndRequested();
+    while (keys_.empty()) {
         page::waitForEvent();
+        throwIfEndRequested();
     }
+    return keys_.take();
 }
 
 std::uint64_t BrowserPlatform::clockTicks() {

@@ -74,7 +74,6 @@ TerminalPlatform::TerminalPlatform(TerminalMode requested, int input_fd, int out
 TerminalPlatform::~TerminalPlatform() {
     leave();
     report_.finish();
-    signals_.uninstall();
 }
 
 void TerminalPlatform::recordStartState() {

@@ -91,7 +91,6 @@ SdlPlatform::SdlPlatform(PictureScaling scaling)
 SdlPlatform::~SdlPlatform() {
     closeDisplay();
     terminal_.finish();
-    signals_.uninstall();
 }
 
 void SdlPlatform::recordStartState() {
