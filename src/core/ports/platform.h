@@ -12,13 +12,9 @@
 
 namespace zelk {
 
-// Everything the console needs from the host: a display to show the framebuffer on, the
-// keyboard, the tick clock and the text screen the program was started from. The SDL2 window
-// and the in-memory test platform implement it.
-//
-// Any call may throw EndRequest when the person asks the program to end (window closed, a
-// terminating signal); the viewer then makes its normal end. A host service that keeps the
-// program waiting (the print service) has the display served through serveWhileWaiting.
+// What the console needs from a host and no more, so that the screens run alike in every host
+// and on the test double, and a test on the double tests what the hosts run. Any call may throw
+// EndRequest when the person asks the program to end; the viewer then makes its normal end.
 class Platform : public HostWait {
   public:
     virtual ~Platform() = default;

@@ -8,13 +8,11 @@
 
 namespace zelk {
 
-// The signals a host answers, the same way in every host. SIGINT, SIGTERM and SIGHUP ask for the
-// normal end. Their handlers only note them and write to a pipe that every sleep of the host
-// watches, so a signal wakes a wait whichever thread takes it, and the host acts on it in the
-// program's own flow. A host that holds the terminal also notes the stop, the continue and the
-// resize, and has the terminal put back before any other signal ends the process: the handler
-// cannot wait for the program's flow there, so it writes bytes and settings prepared
-// beforehand. One host's signals are installed at a time.
+// The signals the window and the terminal answer, answered once for both. A handler only notes
+// its signal and writes to a pipe that every sleep watches, so the signal wakes a wait whichever
+// thread takes it, and the host acts on it in the program's own flow. A signal that ends the
+// process where the host holds the terminal cannot wait for that flow: its handler puts the
+// terminal back from bytes and settings prepared beforehand. One host's are installed at a time.
 class EndSignals {
   public:
     // What an end by a signal's default action leaves behind unless it is put back first.

@@ -22,13 +22,9 @@
 
 namespace zelk {
 
-// The viewer on the terminal it was started from: the screen drawn with sixel, kitty graphics
-// or code page 437 text cells on the alternate screen, keys from the terminal's input, the
-// same tick clock as the window. Raw input (no echo, no signals from keys, so Ctrl+C is a key),
-// the alternate screen and a hidden cursor are the state of the run; every way out puts the
-// terminal back as it was. SIGINT, SIGTERM and SIGHUP end the program the normal way
-// (EndRequest), SIGTSTP puts the terminal back and stops, SIGCONT takes it again and redraws,
-// SIGWINCH redraws at the new size.
+// The viewer on the terminal it was started from, where there is no desktop (a server, SSH). The
+// terminal's modes belong to the person's session, so every way out, a signal's included, puts
+// them back as they were.
 class TerminalPlatform : public Platform {
   public:
     explicit TerminalPlatform(TerminalMode requested, int input_fd = 0, int output_fd = 1);

@@ -22,13 +22,9 @@ struct _XDisplay;
 
 namespace zelk {
 
-// The host's graphics display: an SDL2 window showing the 640 by 480 screen at a whole-number
-// scale or, between those, sharply scaled to the largest 4:3 area (PictureScaling), the keyboard as
-// PC key codes, a tick clock on the steady clock, and the terminal the viewer was started from as
-// the start screen. Closing the window, SIGINT, SIGTERM and SIGHUP end the program the normal way
-// (EndRequest), and so does losing the display: the X server gone, the connection killed by another
-// client, the window destroyed by another client. While the program waits for a key it sleeps until
-// input arrives, with no timer set; a frame converts and sends only what changed.
+// The viewer in a window of the desktop, with the terminal it was started from as the start
+// screen. A wait sleeps until input or an end signal comes, with no timer set, and a frame
+// converts and sends only what changed, so that a screen that waits costs nothing.
 class SdlPlatform : public Platform {
   public:
     explicit SdlPlatform(PictureScaling scaling = PictureScaling::kSharp);
