@@ -219,25 +219,34 @@ std::vector<EndSignals::Event> EndSignals::take() {
     return events;
 }
 
+// Every signal is held back while the copy is made, so that no handler reads it half made and
+// the restore stays armed throughout.
 void EndSignals::prepareRestore(int output_fd, int terminal_fd, const termios& settings,
                                 std::string_view bytes) {
-    g_restore_armed = 0;
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     g_output_fd = output_fd;
     g_terminal_fd = terminal_fd;
     g_start_settings = settings;
     g_restore_length = std::min(bytes.size(), kRestoreCapacity);
     std::memcpy(g_restore_bytes, bytes.data(), g_restore_length);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void EndSignals::armRestore(bool armed) {
     g_restore_armed = armed ? 1 : 0;
 }
 
+// Disarmed only once done: a signal that comes meanwhile puts the terminal back once more, which
+// does no harm.
 void EndSignals::putTerminalBack() {
+    if (g_terminal_fd >= 0) {
+        writeRestoreBytes(WhenFull::kWait);
+        tcsetattr(g_terminal_fd, TCSAFLUSH, &g_start_settings);
+    }
     g_restore_armed = 0;
-    if (g_terminal_fd < 0) return;
-    writeRestoreBytes(WhenFull::kWait);
-    tcsetattr(g_terminal_fd, TCSAFLUSH, &g_start_settings);
 }
 
 void EndSignals::stopProcess() {

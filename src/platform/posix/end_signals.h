@@ -39,7 +39,7 @@ class EndSignals {
 
     // What putting the terminal back takes: the bytes to write to its output, the settings to
     // set on it; done by a signal that ends the process only while armed, that is while the
-    // terminal is the run's.
+    // terminal is the run's. Preparing anew keeps it armed or not.
     void prepareRestore(int output_fd, int terminal_fd, const termios& settings,
                         std::string_view bytes);
     void armRestore(bool armed);

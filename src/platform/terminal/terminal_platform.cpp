@@ -90,10 +90,7 @@ bool TerminalPlatform::openDisplay() {
     }
     signals_.prepareRestore(output_fd_, input_fd_, start_settings_,
                             std::string(kResetModes) + std::string(kLeaveScreen));
-    const termios raw = rawSettings(start_settings_);
-    if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) return false;
-    entered_ = true;
-    signals_.armRestore(true);
+    if (!takeTerminal()) return false;
 
     probe();
     if (mode_ == TerminalMode::kCells) {
@@ -106,7 +103,6 @@ bool TerminalPlatform::openDisplay() {
     signals_.prepareRestore(
         output_fd_, input_fd_, start_settings_,
         painter_->leaveModes() + std::string(kResetModes) + std::string(kLeaveScreen));
-    signals_.armRestore(true);
     send(std::string(kEnterScreen) + painter_->enterModes());
     repaintAll();
     return true;
@@ -167,12 +163,21 @@ void TerminalPlatform::leave() {
     entered_ = false;
 }
 
+// Armed first: a signal that comes while the settings change still finds them put back.
+bool TerminalPlatform::takeTerminal() {
+    signals_.armRestore(true);
+    const termios raw = rawSettings(start_settings_);
+    if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) {
+        signals_.armRestore(false);
+        return false;
+    }
+    entered_ = true;
+    return true;
+}
+
 // Takes the terminal again after a stop: its settings, the run's screen, and a full picture.
 void TerminalPlatform::enter() {
-    const termios raw = rawSettings(start_settings_);
-    if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) return;
-    entered_ = true;
-    signals_.armRestore(true);
+    if (!takeTerminal()) return;
     send(std::string(kEnterScreen) + (painter_ ? painter_->enterModes() : std::string()));
     repaintAll();
 }

@@ -52,6 +52,7 @@ class TerminalPlatform : public Platform {
     using Clock = std::chrono::steady_clock;
 
     void probe();
+    bool takeTerminal();
     void enter();
     void leave();
     void repaintAll();
