@@ -19,6 +19,9 @@ const kCatalogueName = 'VIEW.DAT';
 // Keys the browser keeps for itself (reload, full screen, its tools): the viewer gets them
 // too, and no screen gives them a meaning.
 const kBrowserKeys = new Set(['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
+// What the viewer hears of a member that could not be read (src/platform/browser/page_bridge.cpp).
+const kMemberDamaged = -1;
+const kMemberOutOfMemory = -2;
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
@@ -37,15 +40,24 @@ const viewer = {
   running: null, // the promise of the run in progress
   waiter: null, // resolves the viewer's wait for a key
   ending: false, // the page asked the run to end, to load another magazine
+  storing: false, // a magazine is being stored: no run may start on half of it
   opening: Promise.resolve(), // magazines are opened one after the other, in the order given
   waits: 0,
+  runs: 0,
   codeBuffer: 0,
   keyBuffer: 0,
+  members: [], // the members of the magazine's archive, by the number the viewer knows them by
+  readers: new Map(), // the members being read, by the viewer's number for the read
 };
 
 // What a test or a measurement reads off the page, on the body's data attributes.
 function setState(name) {
   document.body.dataset.state = name;
+}
+
+// Memory that runs out is the browser's RangeError; anything else that stops a read is damage.
+function memberFault(error) {
+  return error instanceof RangeError ? kMemberOutOfMemory : kMemberDamaged;
 }
 
 const page = {
@@ -85,6 +97,25 @@ const page = {
       }
       window.print();
     });
+  },
+  openMember(stream, member) {
+    try {
+      viewer.readers.set(stream, viewer.members[member].open());
+      return 0;
+    } catch (error) {
+      return memberFault(error);
+    }
+  },
+  async readMember(stream, capacity) {
+    try {
+      return await viewer.readers.get(stream).read(capacity);
+    } catch (error) {
+      return memberFault(error);
+    }
+  },
+  closeMember(stream) {
+    viewer.readers.get(stream)?.cancel();
+    viewer.readers.delete(stream);
   },
   nextEvent() {
     return new Promise((resolve) => {
@@ -159,28 +190,51 @@ function fitScreen() {
 window.addEventListener('resize', fitScreen);
 document.addEventListener('fullscreenchange', fitScreen);
 
+// About 10 ms of storing names.
+const kFilesInASlice = 4096;
 const utf8 = new TextEncoder();
 const namesAsText = new TextDecoder('utf-8');
 
-// A magazine is a list of files { name: Uint8Array, utf8: boolean, data: Uint8Array or null
-// for a member that cannot be read }, stored in the viewer's memory under their names.
-function storeMagazine(files) {
+// A magazine is { files, damage }: files a list of { name: Uint8Array, utf8: boolean, and
+// either data: Uint8Array, the file whole, or member: a member of an archive (zip_reader.js),
+// read when the viewer reads it }; damage why its archive is damaged as a whole, if it is.
+// Stored in the viewer's memory under their names; what was left out. An archive of many
+// thousands of names is stored a slice at a time, so that the page keeps answering meanwhile.
+async function storeMagazine(magazine) {
+  viewer.storing = true;
+  try {
+    return await storeFiles(magazine);
+  } finally {
+    viewer.storing = false;
+  }
+}
+
+async function storeFiles(magazine) {
   const module = viewer.module;
   module._zelk_clear_magazine();
+  viewer.members = [];
+  viewer.readers.clear();
   let leftOut = 0;
-  for (const file of files) {
-    const data = file.data ?? new Uint8Array(0);
-    const name = module._malloc(file.name.length + 1);
-    const bytes = module._malloc(data.length + 1);
+  const longest = magazine.files.reduce((most, file) => Math.max(most, file.name.length), 0);
+  const name = module._malloc(longest + 1);
+  for (const [i, file] of magazine.files.entries()) {
+    if (i > 0 && i % kFilesInASlice === 0) await new Promise((resolve) => setTimeout(resolve, 0));
     module.HEAPU8.set(file.name, name);
-    module.HEAPU8.set(data, bytes);
-    const stored = module._zelk_add_file(name, file.name.length, file.utf8 ? 1 : 0, bytes, data.length,
-      file.data === null ? 1 : 0);
-    module._free(bytes);
-    module._free(name);
+    let stored;
+    if (file.member !== undefined) {
+      stored = module._zelk_add_member(name, file.name.length, file.utf8 ? 1 : 0, viewer.members.length,
+        file.member.readable ? 0 : 1);
+      viewer.members.push(file.member);
+    } else {
+      const bytes = module._malloc(file.data.length + 1);
+      module.HEAPU8.set(file.data, bytes);
+      stored = module._zelk_add_file(name, file.name.length, file.utf8 ? 1 : 0, bytes, file.data.length);
+      module._free(bytes);
+    }
     if (!stored) leftOut += 1;
   }
-  return leftOut;
+  module._free(name);
+  return { leftOut };
 }
 
 // The directory to type at the prompt: where the catalogue is, nearest the top.
@@ -196,22 +250,34 @@ function directoryToType(files) {
   return best;
 }
 
-function describe(files, source, leftOut) {
-  const directory = directoryToType(files);
+function describe(magazine, source, stored) {
+  const directory = directoryToType(magazine.files);
   let note = `Magazine: ${source}. `;
-  if (directory === null) {
+  if (magazine.damage) {
+    note += `The archive is damaged (${magazine.damage}): opening any file in it stops the viewer with error 72.`;
+  } else if (directory === null) {
     note += `It holds no ${kCatalogueName}.`;
   } else if (directory === '') {
     note += 'At the prompt, press Enter alone (the current directory).';
   } else {
     note += `At the prompt, type ${directory}`;
   }
-  if (leftOut > 0) note += ` ${leftOut} file(s) with names outside code page 437 were left out.`;
+  if (stored.leftOut > 0) note += ` ${stored.leftOut} file(s) with names outside code page 437 were left out.`;
   magazineNote.textContent = note;
+}
+
+// What went wrong, in words; a failure need not be an Error.
+function reason(error) {
+  return error?.message || String(error);
 }
 
 function fileEntry(path, data) {
   return { name: utf8.encode(path), utf8: true, data };
+}
+
+function archiveMagazine(bytes) {
+  const { members, damage } = readZip(bytes);
+  return { files: members.map((member) => ({ name: member.name, utf8: member.utf8, member })), damage };
 }
 
 // The site's own magazine: an archive, or a folder with the list of its files (files.txt),
@@ -220,14 +286,14 @@ async function siteMagazine(source) {
   if (/\.zip$/i.test(source)) {
     const response = await fetch(source);
     if (!response.ok) throw new Error(`${source}: ${response.status} ${response.statusText}`);
-    return readZip(new Uint8Array(await response.arrayBuffer()));
+    return archiveMagazine(new Uint8Array(await response.arrayBuffer()));
   }
   const folder = source.endsWith('/') ? source : `${source}/`;
   const listing = await fetch(folder + kFileList);
   if (!listing.ok) throw new Error(`${folder}${kFileList}: ${listing.status} ${listing.statusText}`);
   const names = (await listing.text()).split(/\r?\n/).filter((name) => name !== '');
   const prefix = folder.replace(/^(\.\/|\/)+/, '');
-  return Promise.all(
+  const files = await Promise.all(
     names.map(async (name) => {
       const address = folder + name.split('/').map(encodeURIComponent).join('/');
       const response = await fetch(address);
@@ -235,19 +301,21 @@ async function siteMagazine(source) {
       if (!response.ok) return null;
       return fileEntry(prefix + name, new Uint8Array(await response.arrayBuffer()));
     }),
-  ).then((files) => files.filter((file) => file !== null));
+  );
+  return { files: files.filter((file) => file !== null) };
 }
 
 async function zipFile(file) {
-  return readZip(new Uint8Array(await file.arrayBuffer()));
+  return archiveMagazine(new Uint8Array(await file.arrayBuffer()));
 }
 
 // Files chosen with the folder picker carry their path below the chosen folder's parent.
 async function chosenFolder(fileList) {
-  return Promise.all(
+  const files = await Promise.all(
     Array.from(fileList, async (file) =>
       fileEntry(file.webkitRelativePath || file.name, new Uint8Array(await file.arrayBuffer()))),
   );
+  return { files };
 }
 
 async function entryFiles(entry) {
@@ -273,14 +341,16 @@ async function droppedMagazine(dataTransfer) {
   if (entries.length === 1 && entries[0].isFile && /\.zip$/i.test(entries[0].name)) {
     return zipFile(dataTransfer.files[0]);
   }
-  if (entries.length > 0) return (await Promise.all(entries.map(entryFiles))).flat();
+  if (entries.length > 0) return { files: (await Promise.all(entries.map(entryFiles))).flat() };
   return chosenFolder(dataTransfer.files);
 }
 
 function run() {
-  if (viewer.running !== null) return;
+  if (viewer.running !== null || viewer.storing) return;
   ended.hidden = true;
   setState('running');
+  viewer.runs += 1;
+  document.body.dataset.runs = String(viewer.runs);
   viewer.running = viewer.module.ccall('zelk_run', 'number', [], [], { async: true });
   viewer.running.then(
     (status) => {
@@ -304,12 +374,12 @@ function failed(error) {
   setState('failed');
   canvas.hidden = true;
   startScreen.hidden = false;
-  startScreen.textContent = `The viewer failed: ${error?.message ?? error}. Reload the page to start again.`;
+  startScreen.textContent = `The viewer failed: ${reason(error)}. Reload the page to start again.`;
 }
 
 // Another magazine: the run in progress ends the way closing the window ends it, then a new
 // one starts with the new files.
-async function openMagazine(files, source) {
+async function openMagazine(magazine, source) {
   if (viewer.running !== null) {
     viewer.ending = true;
     viewer.module._zelk_request_end();
@@ -317,7 +387,7 @@ async function openMagazine(files, source) {
     await viewer.running;
     viewer.ending = false;
   }
-  describe(files, source, storeMagazine(files));
+  describe(magazine, source, await storeMagazine(magazine));
   canvas.focus();
   run();
 }
@@ -329,7 +399,7 @@ function openFrom(load, source) {
     try {
       await openMagazine(await loading, source);
     } catch (error) {
-      magazineNote.textContent = `Could not read ${source}: ${error.message}`;
+      magazineNote.textContent = `Could not read ${source}: ${reason(error)}`;
     }
   });
 }
@@ -363,18 +433,18 @@ canvas.addEventListener('pointerdown', () => canvas.focus());
 async function start() {
   fitScreen();
   const source = new URLSearchParams(location.search).get('magazine') ?? document.body.dataset.magazine;
-  const [module, files] = await Promise.all([
+  const [module, magazine] = await Promise.all([
     createZelkModule({ zelkPage: page, onAbort: failed }),
     siteMagazine(source).catch((error) => {
-      magazineNote.textContent = `Could not read ${source}: ${error.message}`;
+      magazineNote.textContent = `Could not read ${source}: ${reason(error)}`;
       return null;
     }),
   ]);
   viewer.module = module;
   viewer.codeBuffer = module._malloc(kKeyNameCapacity);
   viewer.keyBuffer = module._malloc(kKeyNameCapacity);
-  if (files !== null) {
-    describe(files, source, storeMagazine(files));
+  if (magazine !== null) {
+    describe(magazine, source, await storeMagazine(magazine));
   }
   canvas.focus();
   run();
@@ -382,5 +452,5 @@ async function start() {
 
 // A magazine opened while the page still starts waits for the start.
 viewer.opening = start().catch((error) => {
-  magazineNote.textContent = `The viewer could not start: ${error.message}`;
+  magazineNote.textContent = `The viewer could not start: ${reason(error)}`;
 });

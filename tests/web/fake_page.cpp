@@ -1,5 +1,7 @@
 #include "fake_page.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/browser/page_bridge.h"
@@ -67,6 +69,30 @@ void waitForEvent() {
     const auto event = page.on_wait.front();
     page.on_wait.pop_front();
     event();
+}
+
+MemberFault openMember(int stream, int member) {
+    auto& page = fakePage();
+    const MemberFault fault = page.members.at(member).open_fault;
+    if (fault == MemberFault::kNone) page.streams[stream] = {member, 0};
+    return fault;
+}
+
+MemberRead readMember(int stream, std::span<std::uint8_t> buffer) {
+    auto& page = fakePage();
+    ++page.member_reads;
+    auto& read = page.streams.at(stream);
+    const testing::FakeMember& member = page.members.at(read.member);
+    if (read.position >= member.fault_after) return {0, member.fault};
+    const std::size_t end = std::min(member.bytes.size(), member.fault_after);
+    const std::size_t count = std::min(buffer.size(), end - read.position);
+    std::memcpy(buffer.data(), member.bytes.data() + read.position, count);
+    read.position += count;
+    return {count, MemberFault::kNone};
+}
+
+void closeMember(int stream) {
+    fakePage().streams.erase(stream);
 }
 
 }  // namespace zelk::page

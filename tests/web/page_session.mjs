@@ -114,13 +114,15 @@ async function keepActual(name, png) {
 
 // One page of the live viewer, with the steps a reader takes.
 export class ViewerPage {
-  static async open(browser, address) {
+  // With a script of the test's own run before the page's.
+  static async open(browser, address, { initScript } = {}) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.addInitScript(kPrintSpy);
     await page.addInitScript(kPictureReader);
+    if (initScript) await page.addInitScript(initScript);
     await page.goto(address);
     const viewer = new ViewerPage(page, errors);
     await viewer.waitForKeyWait(0);
@@ -134,6 +136,25 @@ export class ViewerPage {
 
   waits() {
     return this.page.evaluate(() => Number(document.body.dataset.waits ?? 0));
+  }
+
+  runs() {
+    return this.page.evaluate(() => Number(document.body.dataset.runs ?? 0));
+  }
+
+  // Until a run after the given count of runs has opened the screen.
+  async waitForRun(before) {
+    await this.page.waitForFunction(
+      (count) => Number(document.body.dataset.runs) > count && !document.getElementById('screen').hidden,
+      before,
+    );
+  }
+
+  // Start again, once the viewer has ended; then the new run.
+  async startAgain() {
+    const runs = await this.runs();
+    await this.page.click('#start-again');
+    await this.waitForRun(runs);
   }
 
   // Until the viewer waits for a key with every key typed so far taken: a wait that began
