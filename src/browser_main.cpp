@@ -83,6 +83,13 @@ EMSCRIPTEN_KEEPALIVE int zelk_add_member(const char* name, int name_length, int 
     return 1;
 }
 
+// The folder the page serves its magazine from (UTF-8, as the page names it) becomes the
+// current one, so that an empty line at the prompt opens it; 1 when it did.
+EMSCRIPTEN_KEEPALIVE int zelk_set_current_folder(const char* path, int path_length) {
+    const auto stored = storedName(path, path_length, 1);
+    return stored && host().magazine->setCurrentFolder(*stored) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void zelk_key_down(const char* code, const char* key, int modifiers) {
     host().platform.keyDown({code, key, modifiers});
 }

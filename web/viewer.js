@@ -195,11 +195,13 @@ const kFilesInASlice = 4096;
 const utf8 = new TextEncoder();
 const namesAsText = new TextDecoder('utf-8');
 
-// A magazine is { files, damage }: files a list of { name: Uint8Array, utf8: boolean, and
+// A magazine is { files, damage, home }: files a list of { name: Uint8Array, utf8: boolean, and
 // either data: Uint8Array, the file whole, or member: a member of an archive (zip_reader.js),
-// read when the viewer reads it }; damage why its archive is damaged as a whole, if it is.
-// Stored in the viewer's memory under their names; what was left out. An archive of many
-// thousands of names is stored a slice at a time, so that the page keeps answering meanwhile.
+// read when the viewer reads it }; damage why its archive is damaged as a whole, if it is; home
+// the folder of the site it is served from, which becomes the viewer's current folder. Stored
+// in the viewer's memory under their names; what was left out, and whether the home became
+// current. An archive of many thousands of names is stored a slice at a time, so that the page
+// keeps answering meanwhile.
 async function storeMagazine(magazine) {
   viewer.storing = true;
   try {
@@ -234,7 +236,15 @@ async function storeFiles(magazine) {
     if (!stored) leftOut += 1;
   }
   module._free(name);
-  return { leftOut };
+  let home = false;
+  if (magazine.home !== undefined) {
+    const path = utf8.encode(magazine.home);
+    const bytes = module._malloc(path.length + 1);
+    module.HEAPU8.set(path, bytes);
+    home = module._zelk_set_current_folder(bytes, path.length) === 1;
+    module._free(bytes);
+  }
+  return { leftOut, home };
 }
 
 // The directory to type at the prompt: where the catalogue is, nearest the top.
@@ -257,7 +267,7 @@ function describe(magazine, source, stored) {
     note += `The archive is damaged (${magazine.damage}): opening any file in it stops the viewer with error 72.`;
   } else if (directory === null) {
     note += `It holds no ${kCatalogueName}.`;
-  } else if (directory === '') {
+  } else if (stored.home || directory === '') {
     note += 'At the prompt, press Enter alone (the current directory).';
   } else {
     note += `At the prompt, type ${directory}`;
@@ -281,12 +291,12 @@ function archiveMagazine(bytes) {
 }
 
 // The site's own magazine: an archive, or a folder with the list of its files (files.txt),
-// stored under the folder's path as the page names it.
+// stored under the folder's path as the page names it. Either is the viewer's current folder.
 async function siteMagazine(source) {
   if (/\.zip$/i.test(source)) {
     const response = await fetch(source);
     if (!response.ok) throw new Error(`${source}: ${response.status} ${response.statusText}`);
-    return archiveMagazine(new Uint8Array(await response.arrayBuffer()));
+    return { ...archiveMagazine(new Uint8Array(await response.arrayBuffer())), home: '' };
   }
   const folder = source.endsWith('/') ? source : `${source}/`;
   const listing = await fetch(folder + kFileList);
@@ -302,7 +312,7 @@ async function siteMagazine(source) {
       return fileEntry(prefix + name, new Uint8Array(await response.arrayBuffer()));
     }),
   );
-  return { files: files.filter((file) => file !== null) };
+  return { files: files.filter((file) => file !== null), home: prefix };
 }
 
 async function zipFile(file) {
@@ -450,7 +460,11 @@ async function start() {
   run();
 }
 
-// A magazine opened while the page still starts waits for the start.
-viewer.opening = start().catch((error) => {
-  magazineNote.textContent = `The viewer could not start: ${reason(error)}`;
-});
+// Browsers load neither the page's modules nor its magazine from the file system: the page's
+// own line says so (web/index.html), and the page goes no further.
+if (location.protocol !== 'file:') {
+  // A magazine opened while the page still starts waits for the start.
+  viewer.opening = start().catch((error) => {
+    magazineNote.textContent = `The viewer could not start: ${reason(error)}`;
+  });
+}

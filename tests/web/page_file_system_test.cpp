@@ -1,5 +1,6 @@
 // The magazine as the page holds it: archive members read from the page as the text reader
-// reads them, and the page's faults as the viewer's numbers.
+// reads them, the page's faults as the viewer's numbers, and the served folder as the current
+// one.
 #include "platform/browser/page_file_system.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,49 @@ TEST_F(PageFileSystemTest, AnUnreadableMemberFailsToOpenWithoutThePage) {
                          location::kTextFileOpenFailed);
     EXPECT_EQ(fakePage().member_reads, 0);
     EXPECT_TRUE(fakePage().streams.empty());
+}
+
+// Names without a leading separator start in the current folder; names from the top reach the
+// rest of the site as before.
+TEST_F(PageFileSystemTest, TheServedFolderBecomesTheCurrentOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        std::string served;
+        bool current;
+        std::vector<std::string> found;
+        std::vector<std::string> not_found;
+    };
+    const std::vector<Case> cases = {
+        {"a folder of the site",
+         {"examples/magazine/VIEW.DAT", "examples/magazine/EDITOR.TXT"},
+         "examples/magazine/",
+         true,
+         {"VIEW.DAT", "EDITOR.TXT", "\\EXAMPLES\\MAGAZINE\\VIEW.DAT", "/examples/magazine/VIEW.DAT",
+          "..\\MAGAZINE\\VIEW.DAT"},
+         {"EXAMPLES\\MAGAZINE\\VIEW.DAT"}},
+        {"an archive with its files at the top", {"VIEW.DAT"}, "", true, {"VIEW.DAT"}, {}},
+        {"an archive packed with its top folder",
+         {"MAG/VIEW.DAT", "MAG/A.TXT"},
+         "",
+         true,
+         {"VIEW.DAT", "A.TXT", "\\MAG\\VIEW.DAT"},
+         {"MAG\\VIEW.DAT"}},
+        {"a folder without the catalogue",
+         {"DOCS/README.TXT"},
+         "DOCS",
+         false,
+         {"DOCS\\README.TXT"},
+         {"README.TXT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFileSystem files;
+        for (const std::string& path : c.paths) files.addFile(path, "x");
+        EXPECT_EQ(files.setCurrentFolder(c.served), c.current);
+        for (const std::string& name : c.found) EXPECT_NE(findFile(files, name), "") << name;
+        for (const std::string& name : c.not_found) EXPECT_EQ(findFile(files, name), "") << name;
+    }
 }
 
 }  // namespace

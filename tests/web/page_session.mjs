@@ -1,5 +1,6 @@
 // Support for the live viewer's tests: a static server for the built page, Debian's Chromium
 // driven by playwright-core, and the page's screen compared with the golden pictures.
+import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFile, mkdir, writeFile } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
@@ -224,6 +225,11 @@ export class ViewerPage {
       return `${name}: ${difference} (the screen is in ${path})`;
     }
     return null;
+  }
+
+  // Fails the test, naming the first difference, when the canvas is not the picture.
+  async expectScreen(name, picture) {
+    assert.equal(await this.screenDiffersFrom(name, picture), null);
   }
 
   // The first printed sheet as the print layout draws it (print media emulated), its first

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "core/error_number.h"
@@ -37,6 +38,13 @@ int errorFor(page::MemberFault fault) {
 void PageFileSystem::addMember(std::string path, int member) {
     addFile(path, std::string());
     members_[std::move(path)] = member;
+}
+
+bool PageFileSystem::setCurrentFolder(std::string_view path) {
+    const std::optional<std::string> magazine = findMagazine(path);
+    if (!magazine) return false;
+    current_folder_ = hostFolder(*magazine);
+    return true;
 }
 
 int PageFileSystem::openResolved(const ResolvedName& name, FileHandle& handle) {

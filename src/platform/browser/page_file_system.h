@@ -19,10 +19,18 @@ class PageFileSystem : public MemoryFileSystem {
   public:
     // A member the page numbered so; its bytes are asked of the page when a read needs them.
     void addMember(std::string path, int member);
+    // Names that do not begin with a separator start in this folder: the magazine the page
+    // serves, so that an empty line at the prompt opens it, as the folder a program is started
+    // in does. The folder the path names becomes current when it holds the catalogue, or else
+    // its one folder that does (a folder packed with its top folder): true then. Any other path
+    // leaves the current folder as it was.
+    bool setCurrentFolder(std::string_view path);
+
     int read(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& bytes_read) override;
     int close(FileHandle handle) override;
 
   protected:
+    std::string currentFolder() override { return current_folder_; }
     int openResolved(const ResolvedName& name, FileHandle& handle) override;
 
   private:
@@ -38,6 +46,7 @@ class PageFileSystem : public MemoryFileSystem {
 
     std::map<std::string, int> members_;  // by path
     std::map<FileHandle, OpenMember> open_members_;
+    std::string current_folder_;
 };
 
 }  // namespace zelk
