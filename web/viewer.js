@@ -1,6 +1,6 @@
 // The page around the live viewer: it loads the WebAssembly module and a magazine, hands the
-// viewer its keys, shows its frames on the canvas and its start screen as text, and starts a
-// run again when one ends or another magazine arrives.
+// viewer its keys, shows its frames on the canvas and as text for assistive technology, and its
+// start screen as text, and starts a run again when one ends or another magazine arrives.
 import createZelkModule from './zelkview.js';
 import { readZip } from './zip_reader.js';
 
@@ -30,6 +30,7 @@ const ended = document.getElementById('ended');
 const endStatus = document.getElementById('end-status');
 const magazineNote = document.getElementById('magazine-note');
 const printPage = document.getElementById('print-page');
+const screenText = document.getElementById('screen-text');
 // The printed page's glyphs (web/page.css), loaded before anything is printed. Should they fail
 // to load, the page prints in the fallback font rather than not at all.
 const kPrintFont = '16px "ZELK 437"';
@@ -67,6 +68,9 @@ const page = {
     canvas.hidden = false;
     canvas.focus();
   },
+  showScreenText(text) {
+    screenText.textContent = text;
+  },
   showPixels(buffer, pointer, left, top, width, height) {
     const pixels = new Uint8ClampedArray(buffer, pointer, kWidthPx * kHeightPx * kBytesPerPixel);
     context.putImageData(new ImageData(pixels, kWidthPx, kHeightPx), 0, 0, left, top, width, height);
@@ -77,12 +81,14 @@ const page = {
   showStartScreen() {
     canvas.hidden = true;
     startScreen.hidden = false;
+    screenText.textContent = '';
   },
   writeStartScreen(text, rgb) {
     const span = document.createElement('span');
     span.style.color = '#' + rgb.toString(16).padStart(6, '0');
     span.textContent = text;
     startScreen.append(span);
+    screenText.append(text);
   },
   print(text) {
     // The dialog lays the sheets out at once: with the glyphs still loading they would come

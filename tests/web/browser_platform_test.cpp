@@ -145,13 +145,19 @@ TEST_F(BrowserPlatformTest, FramesReachTheCanvasInTheVgaColoursOnlyWhereTheyChan
     EXPECT_EQ(fakePage().canvas[0], 0xFF55FFFFu);
 }
 
-TEST_F(BrowserPlatformTest, TheStartScreenShowsTheReportAsText) {
+// Assistive technology reads out every change of the text: an unchanged text is not sent again.
+TEST_F(BrowserPlatformTest, TheScreensTextReachesThePageWhenItChanges) {
     platform_.openDisplay();
-    platform_.restoreStartState();
-    EXPECT_TRUE(fakePage().start_screen_shown);
-    platform_.writeStartScreen("\nError 53 at pgm-ctr: 203 \x01\xE1", colour::kLightGrey);
-    EXPECT_EQ(fakePage().start_screen, "\nError 53 at pgm-ctr: 203 \xE2\x98\xBA\xC3\x9F");
-    EXPECT_EQ(fakePage().start_screen_rgb, 0xAAAAAAu);
+    Framebuffer frame;
+    frame.drawGlyph(0, 0, 'A', colour::kYellow);
+    platform_.showFrame(frame, FrameRegion::whole());
+    frame.drawGlyph(0, 0, 'A', colour::kLightRed);  // another colour, the same text
+    platform_.showFrame(frame, {0, 0, 8, 16});
+    frame.drawGlyph(0, 1, 'B', colour::kYellow);
+    platform_.showFrame(frame, {8, 0, 16, 16});
+    ASSERT_EQ(fakePage().screen_texts.size(), 2u);
+    EXPECT_EQ(fakePage().screen_texts[0].substr(0, 2), "A\n");
+    EXPECT_EQ(fakePage().screen_texts[1].substr(0, 3), "AB\n");
 }
 
 }  // namespace

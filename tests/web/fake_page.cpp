@@ -53,6 +53,10 @@ void print(std::string_view utf8) {
     fakePage().printed.emplace_back(utf8);
 }
 
+void showScreenText(std::string_view utf8) {
+    fakePage().screen_texts.emplace_back(utf8);
+}
+
 double nowMs() {
     return fakePage().now_ms;
 }

@@ -43,6 +43,7 @@ struct FakePage {
     std::string start_screen;
     std::uint32_t start_screen_rgb = 0;
     std::vector<std::string> printed;
+    std::vector<std::string> screen_texts;
     int waits = 0;
     std::deque<std::function<void()>> on_wait;
 

@@ -1,6 +1,6 @@
 // The live viewer in headless Chromium on a desktop: a reader's whole path with the screens
 // compared with the golden pictures and the printout in the viewer's glyphs, the first article
-// against the viewer's own screen of it, and the page opened from the disk.
+// against the viewer's own screen and text of it, and the page opened from the disk.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -118,13 +118,39 @@ test('a reader goes from the title through the menu and an article to the end', 
   assert.deepEqual(viewer.errors, []);
 });
 
+// The screen's text for assistive technology, as the browser's accessibility tree has it: the
+// text of the live region. Each row without its blanks at the end, and no empty rows at the end.
+async function screenTextRead(viewer) {
+  const session = await viewer.page.context().newCDPSession(viewer.page);
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const live = nodes.filter((node) => !node.ignored && node.properties?.some(
+    (property) => property.name === 'live' && property.value.value === 'polite'));
+  assert.equal(live.length, 1, 'one live region');
+  const text = (live[0].childIds ?? []).map((id) => byId.get(id)?.name?.value ?? '').join('');
+  await session.detach();
+  return rows(text);
+}
+
+function rows(text) {
+  return text.split('\n').map((row) => row.trimEnd()).join('\n').trimEnd();
+}
+
 // Its catalogue name is "EDITOR.TXT " with a blank: the file is found by the host's name rules.
+// Its text reaches assistive technology as the viewer's own export has it.
 test('the first article opens at its first page, as the viewer shows it', async () => {
   const viewer = await ViewerPage.open(browser, site.origin);
+  assert.match(await screenTextRead(viewer), /^\n{14} +PRESS \[ENTER\] TO CONTINUE$/, 'the title');
   await viewer.keys('Enter', 'Enter');
   await viewer.keys('Enter');
   assert.deepEqual(await viewer.runState(), { state: 'waiting', report: '' });
   await viewer.expectScreen(kFirstArticlePage, `/reference/${kFirstArticlePage}.png`);
+  const exported = await viewer.page.evaluate(async (address) => {
+    const html = await (await fetch(address)).text();
+    return new DOMParser().parseFromString(html, 'text/html').querySelector('pre.screen').textContent;
+  }, `/reference/${kFirstArticlePage}.html`);
+  assert.equal(await screenTextRead(viewer), rows(exported));
+  assert.equal(await viewer.page.getAttribute('html', 'lang'), 'en');
   assert.deepEqual(viewer.errors, []);
 });
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "core/colour.h"
 #include "core/fatal_error.h"
@@ -53,6 +54,7 @@ void BrowserPlatform::startRun() {
 bool BrowserPlatform::openDisplay() {
     page::openDisplay();
     display_open_ = true;
+    screen_text_.clear();
     return true;
 }
 
@@ -68,6 +70,11 @@ void BrowserPlatform::showFrame(const Framebuffer& frame, const FrameRegion& cha
     }
     page::showPixels(rgba_.data(), changed.left_px, changed.top_px, changed.widthPx(),
                      changed.heightPx());
+    std::string text = screenText(frame);
+    if (text != screen_text_) {
+        page::showScreenText(text);
+        screen_text_ = std::move(text);
+    }
 }
 
 void BrowserPlatform::restoreStartState() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace zelk {
 
 // The page as the viewer's host: a canvas for the 640 by 480 screen, the page's key events as
 // PC keys, the page's monotonic clock as the tick clock, and a panel of the page as the start
-// screen. Waits return to the page's event loop; the page hands over keys as they come.
+// screen. Waits return to the page's event loop; the page hands over keys as they come. Each
+// frame also reaches the page as text, for assistive technology.
 //
 // The page ends a run by requestEnd (the reader loaded another magazine): the next wait or
 // poll throws EndRequest, which the viewer takes as its normal end.
@@ -50,6 +52,9 @@ class BrowserPlatform : public Platform {
     bool display_open_ = false;
     // The screen as the canvas takes it; only the changed region is converted.
     std::vector<std::uint32_t> rgba_;
+    // The screen's text as the page has it, sent again only when it changes: assistive
+    // technology reads out each change.
+    std::string screen_text_;
     double clock_start_ms_ = 0.0;
 };
 

@@ -22,6 +22,9 @@ EM_JS(void, zelk_page_write_start_screen, (const char* text, int length, int rgb
 EM_JS(void, zelk_page_print, (const char* text, int length), {
     Module.zelkPage.print(UTF8ToString(text, length));
 });
+EM_JS(void, zelk_page_show_screen_text, (const char* text, int length), {
+    Module.zelkPage.showScreenText(UTF8ToString(text, length));
+});
 EM_JS(int, zelk_page_open_member, (int stream, int member), {
     return Module.zelkPage.openMember(stream, member);
 });
@@ -83,6 +86,10 @@ void writeStartScreen(std::string_view utf8, std::uint32_t rgb) {
 
 void print(std::string_view utf8) {
     zelk_page_print(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+void showScreenText(std::string_view utf8) {
+    zelk_page_show_screen_text(utf8.data(), static_cast<int>(utf8.size()));
 }
 
 double nowMs() {

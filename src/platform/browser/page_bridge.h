@@ -19,6 +19,8 @@ void showPixels(const std::uint32_t* rgba, int left_px, int top_px, int width_px
 void showStartScreen();
 // Writes UTF-8 text on the start screen in a colour given as 0xRRGGBB.
 void writeStartScreen(std::string_view utf8, std::uint32_t rgb);
+// The screen's text for assistive technology: its 30 rows in UTF-8, each ended by "\n".
+void showScreenText(std::string_view utf8);
 // Hands a page of printed text (UTF-8, lines ending in "\n", pages in "\f") to the browser's
 // print dialog.
 void print(std::string_view utf8);
