@@ -1,6 +1,7 @@
 // The page around the live viewer: it loads the WebAssembly module and a magazine, hands the
-// viewer its keys, shows its frames on the canvas and as text for assistive technology, and its
-// start screen as text, and starts a run again when one ends or another magazine arrives.
+// viewer its keys (from the keyboard, or the buttons of a touch screen), shows its frames on the
+// canvas and as text for assistive technology, and its start screen as text, and starts a run
+// again when one ends or another magazine arrives.
 import createZelkModule from './zelkview.js';
 import { readZip } from './zip_reader.js';
 
@@ -19,9 +20,17 @@ const kCatalogueName = 'VIEW.DAT';
 // Keys the browser keeps for itself (reload, full screen, its tools): the viewer gets them
 // too, and no screen gives them a meaning.
 const kBrowserKeys = new Set(['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
+// The bits of the keys a screen takes (offered_key in src/platform/browser/screen_tracker.h),
+// each a button of the touch screen's row; the line is the text field of the prompt.
+const kOffered = Object.freeze({ enter: 1, up: 2, down: 4, p: 8, q: 16, line: 32 });
 // What the viewer hears of a member that could not be read (src/platform/browser/page_bridge.cpp).
 const kMemberDamaged = -1;
 const kMemberOutOfMemory = -2;
+// The window's rule for the size of the screen (src/platform/window/frame_presenter.cpp): a
+// whole-number scale is kept while it leaves at most a quarter of the width or the height unused.
+const kUnusedShareDenominator = 4;
+const kAspectWidth = 4;
+const kAspectHeight = 3;
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
@@ -31,6 +40,8 @@ const endStatus = document.getElementById('end-status');
 const magazineNote = document.getElementById('magazine-note');
 const printPage = document.getElementById('print-page');
 const screenText = document.getElementById('screen-text');
+const touchKeys = document.getElementById('touch-keys');
+const touchLine = document.getElementById('touch-line');
 // The printed page's glyphs (web/page.css), loaded before anything is printed. Should they fail
 // to load, the page prints in the fallback font rather than not at all.
 const kPrintFont = '16px "ZELK 437"';
@@ -49,6 +60,7 @@ const viewer = {
   keyBuffer: 0,
   members: [], // the members of the magazine's archive, by the number the viewer knows them by
   readers: new Map(), // the members being read, by the viewer's number for the read
+  offeredKeys: 0,
 };
 
 // What a test or a measurement reads off the page, on the body's data attributes.
@@ -70,6 +82,10 @@ const page = {
   },
   showScreenText(text) {
     screenText.textContent = text;
+  },
+  offerKeys(keys) {
+    viewer.offeredKeys = keys;
+    showTouchKeys();
   },
   showPixels(buffer, pointer, left, top, width, height) {
     const pixels = new Uint8ClampedArray(buffer, pointer, kWidthPx * kHeightPx * kBytesPerPixel);
@@ -157,6 +173,15 @@ function toggleFullScreen() {
   }
 }
 
+// One key as the viewer takes it, by the event's code and key; the page's key handler and the
+// touch screen's buttons both hand keys over so.
+function deliverKey(code, key, modifiers) {
+  writeKeyName(viewer.codeBuffer, code);
+  writeKeyName(viewer.keyBuffer, key);
+  viewer.module._zelk_key_down(viewer.codeBuffer, viewer.keyBuffer, modifiers);
+  wake();
+}
+
 document.addEventListener('keydown', (event) => {
   if (viewer.running === null || isFormControl(event.target) || event.isComposing) return;
   // As in the window, Alt+Enter switches to full screen and back, and is no key of the viewer.
@@ -170,27 +195,45 @@ document.addEventListener('keydown', (event) => {
     (event.ctrlKey ? kCtrl : 0) |
     (event.altKey ? kAlt : 0) |
     (event.getModifierState('AltGraph') ? kAltGraph : 0);
-  writeKeyName(viewer.codeBuffer, event.code);
-  writeKeyName(viewer.keyBuffer, event.key);
-  viewer.module._zelk_key_down(viewer.codeBuffer, viewer.keyBuffer, modifiers);
+  deliverKey(event.code, event.key, modifiers);
   if (!kBrowserKeys.has(event.code)) event.preventDefault();
-  wake();
 });
 
-// The largest whole-number scale of the screen, in device pixels, that fits the page beside
-// its controls: square, sharp pixels, as in the window.
+function leavesTooMuchUnused(availablePx, usedPx) {
+  return (availablePx - usedPx) * kUnusedShareDenominator > availablePx;
+}
+
+// The screen's size in device pixels, by the window's rule: the largest whole-number scale of
+// the 640x480 frame, unless that leaves too much unused; then the largest 4:3 size, also below
+// the frame's own size (a phone). Drawn pixelated, every device pixel shows one of the viewer's
+// colours, at any size.
+function screenSizePx(widthPx, heightPx) {
+  const scale = Math.floor(Math.min(widthPx / kWidthPx, heightPx / kHeightPx));
+  const wholeWidth = kWidthPx * scale;
+  const wholeHeight = kHeightPx * scale;
+  if (scale >= 1 && !leavesTooMuchUnused(widthPx, wholeWidth) && !leavesTooMuchUnused(heightPx, wholeHeight)) {
+    return [wholeWidth, wholeHeight];
+  }
+  if (widthPx * kAspectHeight >= heightPx * kAspectWidth) {
+    return [Math.floor((heightPx * kAspectWidth) / kAspectHeight), heightPx];
+  }
+  return [widthPx, Math.floor((widthPx * kAspectHeight) / kAspectWidth)];
+}
+
+// The screen fills the page's width, and its height beside the controls, in whole device pixels.
 function fitScreen() {
   const controls = document.getElementById('controls');
   const ratio = window.devicePixelRatio || 1;
   const full = document.fullscreenElement !== null;
-  const width = window.innerWidth * ratio;
-  const height = (window.innerHeight - (full ? 0 : controls.offsetHeight + ended.offsetHeight)) * ratio;
-  const scale = Math.max(1, Math.floor(Math.min(width / kWidthPx, height / kHeightPx)));
+  const around = full ? 0 : controls.offsetHeight + ended.offsetHeight + touchKeys.offsetHeight;
+  const width = Math.floor((full ? window.innerWidth : document.documentElement.clientWidth) * ratio);
+  const height = Math.floor(Math.max(0, window.innerHeight - around) * ratio);
+  const [widthPx, heightPx] = screenSizePx(width, height);
   // The screen and the start screen are sized, not their frame: in full screen the browser
   // stretches the frame over the whole display, and the screen stays centred on black in it.
   for (const element of [canvas, startScreen]) {
-    element.style.width = `${(kWidthPx * scale) / ratio}px`;
-    element.style.height = `${(kHeightPx * scale) / ratio}px`;
+    element.style.width = `${widthPx / ratio}px`;
+    element.style.height = `${heightPx / ratio}px`;
   }
 }
 window.addEventListener('resize', fitScreen);
@@ -388,6 +431,7 @@ function run() {
 // again, and the page says so instead of leaving a screen that no longer answers.
 function failed(error) {
   setState('failed');
+  page.offerKeys(0);
   canvas.hidden = true;
   startScreen.hidden = false;
   startScreen.textContent = `The viewer failed: ${reason(error)}. Reload the page to start again.`;
@@ -445,6 +489,92 @@ document.addEventListener('drop', (event) => {
   openFrom(() => droppedMagazine(transfer), name);
 });
 canvas.addEventListener('pointerdown', () => canvas.focus());
+
+// The touch screen's row: a button for each key the screen takes, and at the prompt a text
+// field, which brings up the phone's keyboard. A tap is the key as the key handler delivers it.
+const kTouchKeys = [
+  { bit: kOffered.enter, code: 'Enter', key: 'Enter', label: 'Enter', text: 'Enter' },
+  { bit: kOffered.up, code: 'ArrowUp', key: 'ArrowUp', label: 'Up', text: '\u2191' },
+  { bit: kOffered.down, code: 'ArrowDown', key: 'ArrowDown', label: 'Down', text: '\u2193' },
+  { bit: kOffered.p, code: 'KeyP', key: 'p', label: 'P, print the page', text: 'P' },
+  { bit: kOffered.q, code: 'KeyQ', key: 'q', label: 'Q, quit', text: 'Q' },
+];
+const coarsePointer = window.matchMedia('(pointer: coarse)');
+let touchSeen = false;
+// What the text field held when it last typed into the line; the field is emptied when the
+// prompt is over.
+let typedLine = '';
+
+function showTouchKeys() {
+  const touch = coarsePointer.matches || touchSeen;
+  const keys = touch ? viewer.offeredKeys : 0;
+  for (const button of touchKeys.querySelectorAll('button')) {
+    button.hidden = (keys & Number(button.dataset.bit)) === 0;
+  }
+  const line = (keys & kOffered.line) !== 0;
+  if (!line) {
+    touchLine.value = '';
+    typedLine = '';
+    if (document.activeElement === touchLine) canvas.focus();
+  }
+  touchLine.hidden = !line;
+  if (touchKeys.hidden !== (keys === 0)) {
+    touchKeys.hidden = keys === 0;
+    fitScreen();
+  }
+}
+
+for (const touchKey of kTouchKeys) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.dataset.bit = String(touchKey.bit);
+  button.setAttribute('aria-label', touchKey.label);
+  button.textContent = touchKey.text;
+  button.hidden = true;
+  // The canvas keeps the focus, so that a keyboard still types after a tap.
+  button.addEventListener('mousedown', (event) => event.preventDefault());
+  button.addEventListener('click', () => {
+    if (viewer.running !== null) deliverKey(touchKey.code, touchKey.key, 0);
+  });
+  touchKeys.append(button);
+}
+
+// The line follows the field: what the field lost is erased from the line's end, what it
+// gained is typed, character by character, as typed keys are.
+function typeFieldIntoLine() {
+  if (viewer.running === null) return;
+  const before = Array.from(typedLine);
+  const after = Array.from(touchLine.value);
+  let same = 0;
+  while (same < before.length && same < after.length && before[same] === after[same]) same++;
+  for (let i = same; i < before.length; i++) deliverKey('Backspace', 'Backspace', 0);
+  for (const character of after.slice(same)) deliverKey('', character, 0);
+  typedLine = touchLine.value;
+}
+
+function clearField() {
+  touchLine.value = '';
+  typedLine = '';
+}
+
+touchLine.addEventListener('input', typeFieldIntoLine);
+touchLine.addEventListener('keydown', (event) => {
+  if (viewer.running === null) return;
+  if (event.key === 'Enter' || event.key === 'Escape') {
+    event.preventDefault();
+    typeFieldIntoLine();
+    deliverKey(event.key, event.key, 0);
+    clearField();
+  } else if (event.key === 'Backspace' && touchLine.value === '') {
+    // Nothing left in the field to erase: the line may still hold what a keyboard typed.
+    deliverKey('Backspace', 'Backspace', 0);
+  }
+});
+coarsePointer.addEventListener('change', showTouchKeys);
+window.addEventListener('touchstart', () => {
+  touchSeen = true;
+  showTouchKeys();
+}, { once: true, passive: true });
 
 async function start() {
   fitScreen();

@@ -14,6 +14,9 @@
 #include "core/key_press.h"
 #include "core/tick_clock.h"
 #include "fake_page.h"
+#include "platform/browser/browser_printer_port.h"
+#include "platform/browser/page_file_system.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {
@@ -158,6 +161,57 @@ TEST_F(BrowserPlatformTest, TheScreensTextReachesThePageWhenItChanges) {
     ASSERT_EQ(fakePage().screen_texts.size(), 2u);
     EXPECT_EQ(fakePage().screen_texts[0].substr(0, 2), "A\n");
     EXPECT_EQ(fakePage().screen_texts[1].substr(0, 3), "AB\n");
+}
+
+// A whole run on the browser host: at each wait the page offers the keys of the screen on show,
+// and none once the run is over.
+TEST(BrowserHostRun, TheKeysOfferedAreThoseOfTheScreenOnShow) {
+    using namespace offered_key;
+    constexpr int kTitle = kEnter;
+    constexpr int kPrompt = kLine | kEnter;
+    constexpr int kContents = kUp | kDown | kEnter | kQ;
+    constexpr int kArticle = kEnter | kP;
+    constexpr int kRepair = kEnter;
+    const DomKeyDown enter{"Enter", "Enter", 0};
+    struct Case {
+        const char* name;
+        std::vector<DomKeyDown> keys;  // one at each wait
+        std::vector<int> offered;      // at each wait
+    };
+    const std::vector<Case> cases = {
+        {"the title, an empty line, an article and back, then Q",
+         {enter, enter, enter, enter, {"KeyQ", "q", 0}},
+         {kTitle, kPrompt, kContents, kArticle, kContents}},
+        {"a folder without the catalogue, then the repair screen",
+         {enter, {"KeyX", "x", 0}, enter, enter},
+         {kTitle, kPrompt, kPrompt, kRepair}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::resetPage();
+        PageFileSystem files;
+        files.addFile("MAG/VIEW.DAT", "1\r\nART.TXT Art\r\n");
+        files.addFile("MAG/ART.TXT", "One line\r\n");
+        ASSERT_TRUE(files.setCurrentFolder("MAG"));
+        BrowserPlatform platform;
+        BrowserPrinterPort printer;
+        for (const DomKeyDown& key : c.keys) {
+            fakePage().on_wait.push_back([&platform, key] { platform.keyDown(key); });
+        }
+        platform.startRun();
+        EXPECT_EQ(Viewer(platform, files, printer).run(), 0);
+        EXPECT_EQ(fakePage().offered_at_waits, c.offered);
+        EXPECT_EQ(fakePage().offered_keys, 0) << "the start screen takes no keys";
+    }
+}
+
+TEST_F(BrowserPlatformTest, TheStartScreenShowsTheReportAsText) {
+    platform_.openDisplay();
+    platform_.restoreStartState();
+    EXPECT_TRUE(fakePage().start_screen_shown);
+    platform_.writeStartScreen("\nError 53 at pgm-ctr: 203 \x01\xE1", colour::kLightGrey);
+    EXPECT_EQ(fakePage().start_screen, "\nError 53 at pgm-ctr: 203 \xE2\x98\xBA\xC3\x9F");
+    EXPECT_EQ(fakePage().start_screen_rgb, 0xAAAAAAu);
 }
 
 }  // namespace

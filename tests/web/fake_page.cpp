@@ -57,6 +57,10 @@ void showScreenText(std::string_view utf8) {
     fakePage().screen_texts.emplace_back(utf8);
 }
 
+void offerKeys(int keys) {
+    fakePage().offered_keys = keys;
+}
+
 double nowMs() {
     return fakePage().now_ms;
 }
@@ -69,6 +73,7 @@ void sleepMs(double duration_ms) {
 void waitForEvent() {
     auto& page = fakePage();
     ++page.waits;
+    page.offered_at_waits.push_back(page.offered_keys);
     if (page.on_wait.empty()) throw testing::PageScriptDone();
     const auto event = page.on_wait.front();
     page.on_wait.pop_front();

@@ -44,6 +44,9 @@ struct FakePage {
     std::uint32_t start_screen_rgb = 0;
     std::vector<std::string> printed;
     std::vector<std::string> screen_texts;
+    int offered_keys = 0;
+    // The keys offered when each wait began.
+    std::vector<int> offered_at_waits;
     int waits = 0;
     std::deque<std::function<void()>> on_wait;
 

@@ -30,6 +30,7 @@ after(async () => {
 test('an empty line at the prompt opens the magazine the page serves', async () => {
   const viewer = await ViewerPage.open(browser, site.origin);
   assert.match(await viewer.page.textContent('#magazine-note'), /press Enter alone/);
+  assert.equal(await viewer.page.isVisible('#touch-keys'), false, 'no buttons without a touch screen');
   await viewer.keys('Enter', 'Enter', 'ArrowDown');
   await viewer.expectScreen('menu');
   await viewer.page.keyboard.press('q');

@@ -113,11 +113,16 @@ async function keepActual(name, png) {
   return path;
 }
 
+// The desktop the tests run on, and a phone: a touch screen 390 CSS pixels wide.
+export const kDesktop = { viewport: { width: 1280, height: 1000 } };
+export const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
 // One page of the live viewer, with the steps a reader takes.
 export class ViewerPage {
-  // With a script of the test's own run before the page's.
-  static async open(browser, address, { initScript } = {}) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
+  // On the device given (kDesktop, kPhone), with a script of the test's own run before the
+  // page's.
+  static async open(browser, address, { device = kDesktop, initScript } = {}) {
+    const context = await browser.newContext(device);
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));

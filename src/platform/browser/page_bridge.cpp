@@ -25,6 +25,9 @@ EM_JS(void, zelk_page_print, (const char* text, int length), {
 EM_JS(void, zelk_page_show_screen_text, (const char* text, int length), {
     Module.zelkPage.showScreenText(UTF8ToString(text, length));
 });
+EM_JS(void, zelk_page_offer_keys, (int keys), {
+    Module.zelkPage.offerKeys(keys);
+});
 EM_JS(int, zelk_page_open_member, (int stream, int member), {
     return Module.zelkPage.openMember(stream, member);
 });
@@ -90,6 +93,10 @@ void print(std::string_view utf8) {
 
 void showScreenText(std::string_view utf8) {
     zelk_page_show_screen_text(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+void offerKeys(int keys) {
+    zelk_page_offer_keys(keys);
 }
 
 double nowMs() {

@@ -21,6 +21,9 @@ void showStartScreen();
 void writeStartScreen(std::string_view utf8, std::uint32_t rgb);
 // The screen's text for assistive technology: its 30 rows in UTF-8, each ended by "\n".
 void showScreenText(std::string_view utf8);
+// Shows the buttons a touch screen offers for the keys of the screen that waits: the bits of
+// offered_key (src/platform/browser/screen_tracker.h); 0 hides them.
+void offerKeys(int keys);
 // Hands a page of printed text (UTF-8, lines ending in "\n", pages in "\f") to the browser's
 // print dialog.
 void print(std::string_view utf8);
