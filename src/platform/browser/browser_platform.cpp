@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
@@ -48,11 +49,14 @@ void BrowserPlatform::keyDown(const DomKeyDown& key_down) {
 void BrowserPlatform::startRun() {
     keys_.clear();
     end_requested_ = false;
+    screens_.startRun();
 }
 
 bool BrowserPlatform::openDisplay() {
     page::openDisplay();
     display_open_ = true;
+    screen_text_.clear();
+    offerKeys();
     return true;
 }
 
@@ -68,11 +72,18 @@ void BrowserPlatform::showFrame(const Framebuffer& frame, const FrameRegion& cha
     }
     page::showPixels(rgba_.data(), changed.left_px, changed.top_px, changed.widthPx(),
                      changed.heightPx());
+    std::string text = screenText(frame);
+    if (text != screen_text_) {
+        page::showScreenText(text);
+        screen_text_ = std::move(text);
+    }
 }
 
 void BrowserPlatform::restoreStartState() {
     if (!display_open_) return;
     display_open_ = false;
+    screens_.ended();
+    offerKeys();
     page::showStartScreen();
 }
 
@@ -90,11 +101,29 @@ KeyPress BrowserPlatform::takeKey() {
 }
 
 KeyPress BrowserPlatform::waitForKey() {
+    screens_.keyWaited();
+    return nextKey();
+}
+
+LineInput BrowserPlatform::waitForLineInput() {
+    screens_.lineWaited();
+    return {nextKey(), std::nullopt};
+}
+
+KeyPress BrowserPlatform::nextKey() {
+    offerKeys();
     for (;;) {
         const KeyPress key = takeKey();
         if (!key.empty()) return key;
         page::waitForEvent();
     }
+}
+
+void BrowserPlatform::offerKeys() {
+    const int keys = screens_.offeredKeys();
+    if (keys == offered_keys_) return;
+    offered_keys_ = keys;
+    page::offerKeys(keys);
 }
 
 std::uint64_t BrowserPlatform::clockTicks() {

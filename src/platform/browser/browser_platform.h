@@ -2,17 +2,21 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/ports/platform.h"
 #include "platform/browser/dom_key_down.h"
+#include "platform/browser/screen_tracker.h"
 
 namespace zelk {
 
 // The page as the viewer's host: a canvas for the 640 by 480 screen, the page's key events as
 // PC keys, the page's monotonic clock as the tick clock, and a panel of the page as the start
-// screen. Waits return to the page's event loop; the page hands over keys as they come.
+// screen. Waits return to the page's event loop; the page hands over keys as they come. Each
+// frame also reaches the page as text, for assistive technology, and each wait tells the page
+// which keys the screen takes, for the buttons of a touch screen.
 //
 // The page ends a run by requestEnd (the reader loaded another magazine): the next wait or
 // poll throws EndRequest, which the viewer takes as its normal end.
@@ -31,9 +35,12 @@ class BrowserPlatform : public Platform {
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
     void writeStartScreen(std::string_view text, int colour) override;
+    void showTitle(std::string_view utf8_title) override { screens_.titleShown(utf8_title); }
 
     KeyPress takeKey() override;
     KeyPress waitForKey() override;
+    // A line is typed key by key here: nothing is dropped or pasted on the display itself.
+    LineInput waitForLineInput() override;
 
     std::uint64_t clockTicks() override;
     void waitForTickAfter(std::uint64_t tick) override;
@@ -42,6 +49,8 @@ class BrowserPlatform : public Platform {
     void serveWhileWaiting() override { throwIfEndRequested(); }
 
   private:
+    KeyPress nextKey();
+    void offerKeys();
     double elapsedMs() const;
     void throwIfEndRequested() const;
 
@@ -50,6 +59,11 @@ class BrowserPlatform : public Platform {
     bool display_open_ = false;
     // The screen as the canvas takes it; only the changed region is converted.
     std::vector<std::uint32_t> rgba_;
+    // The screen's text as the page has it, sent again only when it changes: assistive
+    // technology reads out each change.
+    std::string screen_text_;
+    ScreenTracker screens_;
+    int offered_keys_ = 0;
     double clock_start_ms_ = 0.0;
 };
 
