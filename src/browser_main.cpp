@@ -90,8 +90,8 @@ EMSCRIPTEN_KEEPALIVE int zelk_set_current_folder(const char* path, int path_leng
     return stored && host().magazine->setCurrentFolder(*stored) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void zelk_key_down(const char* code, const char* key, int modifiers) {
-    host().platform.keyDown({code, key, modifiers});
+EMSCRIPTEN_KEEPALIVE int zelk_key_down(const char* code, const char* key, int modifiers) {
+    return host().platform.keyDown({code, key, modifiers});
 }
 
 EMSCRIPTEN_KEEPALIVE void zelk_request_end() {

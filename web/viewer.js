@@ -175,11 +175,13 @@ function toggleFullScreen() {
 
 // One key as the viewer takes it, by the event's code and key; the page's key handler and the
 // touch screen's buttons both hand keys over so.
+// How many keys the event stood for: none for a character that code page 437 lacks.
 function deliverKey(code, key, modifiers) {
   writeKeyName(viewer.codeBuffer, code);
   writeKeyName(viewer.keyBuffer, key);
-  viewer.module._zelk_key_down(viewer.codeBuffer, viewer.keyBuffer, modifiers);
+  const keys = viewer.module._zelk_key_down(viewer.codeBuffer, viewer.keyBuffer, modifiers);
   wake();
+  return keys;
 }
 
 document.addEventListener('keydown', (event) => {
@@ -540,7 +542,9 @@ for (const touchKey of kTouchKeys) {
 }
 
 // The line follows the field: what the field lost is erased from the line's end, what it
-// gained is typed, character by character, as typed keys are.
+// gained is typed, character by character, as typed keys are. A character the line does not
+// take (one code page 437 lacks) leaves the field too, so that the two stay alike and an
+// erase in the field erases what the line holds.
 function typeFieldIntoLine() {
   if (viewer.running === null) return;
   const before = Array.from(typedLine);
@@ -548,8 +552,12 @@ function typeFieldIntoLine() {
   let same = 0;
   while (same < before.length && same < after.length && before[same] === after[same]) same++;
   for (let i = same; i < before.length; i++) deliverKey('Backspace', 'Backspace', 0);
-  for (const character of after.slice(same)) deliverKey('', character, 0);
-  typedLine = touchLine.value;
+  const taken = after.slice(0, same);
+  for (const character of after.slice(same)) {
+    if (deliverKey('', character, 0) > 0) taken.push(character);
+  }
+  typedLine = taken.join('');
+  if (touchLine.value !== typedLine) touchLine.value = typedLine;
 }
 
 function clearField() {

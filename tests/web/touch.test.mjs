@@ -133,3 +133,18 @@ test('on a phone the buttons and the text field take a reader through the magazi
   assert.deepEqual(await offered(viewer), { buttons: [], line: false }, 'nothing once the viewer ends');
   assert.deepEqual(viewer.errors, []);
 });
+
+// A character code page 437 lacks is not typed into the line, and it leaves the field too, so
+// that what the field holds is what the line holds and an erase in the field erases the line's
+// own last character.
+test('the text field holds only what the line took', async () => {
+  const viewer = await ViewerPage.open(browser, site.origin, { device: kPhone });
+  await tap(viewer, 'Enter');
+  const field = viewer.page.locator('#touch-line');
+  await field.tap();
+  const waits = await viewer.waits();
+  await field.pressSequentially('a\u20acb');
+  await viewer.waitForKeyWait(waits);
+  assert.equal(await field.inputValue(), 'ab');
+  assert.deepEqual(viewer.errors, []);
+});

@@ -40,10 +40,13 @@ BrowserPlatform::BrowserPlatform()
     : rgba_(static_cast<std::size_t>(Framebuffer::kWidthPx) * Framebuffer::kHeightPx, kOpaque),
       clock_start_ms_(page::nowMs()) {}
 
-void BrowserPlatform::keyDown(const DomKeyDown& key_down) {
+int BrowserPlatform::keyDown(const DomKeyDown& key_down) {
+    int produced = 0;
     for (const KeyPress key : keyPressesForDomKeyDown(key_down)) {
+        ++produced;
         if (keys_.size() < kKeyQueueCapacity) keys_.push_back(key);
     }
+    return produced;
 }
 
 void BrowserPlatform::startRun() {

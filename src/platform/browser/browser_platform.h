@@ -25,7 +25,9 @@ class BrowserPlatform : public Platform {
     BrowserPlatform();
 
     // From the page's key handler, also while the viewer waits.
-    void keyDown(const DomKeyDown& key_down);
+    // The key presses the event stands for, queued; how many it stood for (none for a character
+    // code page 437 lacks).
+    int keyDown(const DomKeyDown& key_down);
     void requestEnd() { end_requested_ = true; }
     // Ready for a new run: no keys left from the last one, no end requested.
     void startRun();
