@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "core/display/colour.h"
 #include "core/errors/fatal_error.h"
@@ -47,18 +48,26 @@ BrowserPlatform::BrowserPlatform()
             canvasPixel(rgbOf(colour::kBlack))),
       clock_(pageNow) {}
 
-void BrowserPlatform::keyDown(const DomKeyDown& key_down) {
-    for (const KeyPress key : keyPressesForDomKeyDown(key_down)) keys_.put(key);
+int BrowserPlatform::keyDown(const DomKeyDown& key_down) {
+    int produced = 0;
+    for (const KeyPress key : keyPressesForDomKeyDown(key_down)) {
+        ++produced;
+        keys_.put(key);
+    }
+    return produced;
 }
 
 void BrowserPlatform::startRun() {
     keys_.clear();
     end_requested_ = false;
+    screens_.startRun();
 }
 
 bool BrowserPlatform::openDisplay() {
     page::openDisplay();
     display_open_ = true;
+    screen_text_.clear();
+    offerKeys();
     return true;
 }
 
@@ -75,11 +84,18 @@ void BrowserPlatform::showFrame(const Framebuffer& frame, const FrameRegion& cha
     }
     page::showPixels(rgba_.data(), changed.left_px, changed.top_px, changed.widthPx(),
                      changed.heightPx());
+    std::string text = screenText(frame);
+    if (text != screen_text_) {
+        page::showScreenText(text);
+        screen_text_ = std::move(text);
+    }
 }
 
 void BrowserPlatform::restoreStartState() {
     if (!display_open_) return;
     display_open_ = false;
+    screens_.ended();
+    offerKeys();
     page::showStartScreen();
 }
 
@@ -93,12 +109,30 @@ KeyPress BrowserPlatform::takeKey() {
 }
 
 KeyPress BrowserPlatform::waitForKey() {
+    screens_.keyWaited();
+    return nextKey();
+}
+
+LineInput BrowserPlatform::waitForLineInput() {
+    screens_.lineWaited();
+    return {nextKey(), std::nullopt};
+}
+
+KeyPress BrowserPlatform::nextKey() {
+    offerKeys();
     throwIfEndRequested();
     while (keys_.empty()) {
         page::waitForEvent();
         throwIfEndRequested();
     }
     return keys_.take();
+}
+
+void BrowserPlatform::offerKeys() {
+    const int keys = screens_.offeredKeys();
+    if (keys == offered_keys_) return;
+    offered_keys_ = keys;
+    page::offerKeys(keys);
 }
 
 std::uint64_t BrowserPlatform::clockTicks() {
