@@ -13,14 +13,10 @@
 
 namespace zelk {
 
-// The page as the viewer's host: a canvas for the 640 by 480 screen, the page's key events as
-// PC keys, the page's monotonic clock as the tick clock, and a panel of the page as the start
-// screen. Waits return to the page's event loop; the page hands over keys as they come. Each
-// frame also reaches the page as text, for assistive technology, and each wait tells the page
-// which keys the screen takes, for the buttons of a touch screen.
-//
-// The page ends a run by requestEnd (the reader loaded another magazine): the next wait or
-// poll throws EndRequest, which the viewer takes as its normal end.
+// The page as the viewer's host (docs/web.md). Every wait returns to the page's event loop, which
+// hands over keys as they come, so the page never stalls while a screen waits. The page ends a
+// run by requestEnd (the reader loaded another magazine): the next wait or poll throws
+// EndRequest, which the viewer takes as its normal end.
 class BrowserPlatform : public Platform {
   public:
     BrowserPlatform();
