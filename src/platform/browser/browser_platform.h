@@ -1,25 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/input/key_buffer.h"
 #include "core/ports/platform.h"
+#include "core/ports/tick_clock.h"
 #include "platform/browser/dom_key_down.h"
 #include "platform/browser/screen_tracker.h"
 
 namespace zelk {
 
-// The page as the viewer's host: a canvas for the 640 by 480 screen, the page's key events as
-// PC keys, the page's monotonic clock as the tick clock, and a panel of the page as the start
-// screen. Waits return to the page's event loop; the page hands over keys as they come. Each
-// frame also reaches the page as text, for assistive technology, and each wait tells the page
-// which keys the screen takes, for the buttons of a touch screen.
-//
-// The page ends a run by requestEnd (the reader loaded another magazine): the next wait or
-// poll throws EndRequest, which the viewer takes as its normal end.
+// The page as the viewer's host (docs/web.md). Every wait returns to the page's event loop, which
+// hands over keys as they come, so the page never stalls while a screen waits. The page ends a
+// run by requestEnd (the reader loaded another magazine): the next wait or poll throws
+// EndRequest, which the viewer takes as its normal end.
 class BrowserPlatform : public Platform {
   public:
     BrowserPlatform();
@@ -36,7 +33,7 @@ class BrowserPlatform : public Platform {
     bool openDisplay() override;
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
-    void writeStartScreen(std::string_view text, int colour) override;
+    void writeStartScreen(std::string_view text, ColourIndex colour) override;
     void showTitle(std::string_view utf8_title) override { screens_.titleShown(utf8_title); }
 
     KeyPress takeKey() override;
@@ -53,10 +50,9 @@ class BrowserPlatform : public Platform {
   private:
     KeyPress nextKey();
     void offerKeys();
-    double elapsedMs() const;
     void throwIfEndRequested() const;
 
-    std::deque<KeyPress> keys_;
+    KeyBuffer keys_;
     bool end_requested_ = false;
     bool display_open_ = false;
     // The screen as the canvas takes it; only the changed region is converted.
@@ -66,7 +62,7 @@ class BrowserPlatform : public Platform {
     std::string screen_text_;
     ScreenTracker screens_;
     int offered_keys_ = 0;
-    double clock_start_ms_ = 0.0;
+    TickClock clock_;
 };
 
 }  // namespace zelk
