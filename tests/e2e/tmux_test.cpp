@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,12 @@ constexpr char kDirectoryPromptColour = 'E';
 constexpr char kEntryColour = 'E';
 constexpr char kHighlightColour = 'F';
 const std::string kQuitLine = "[Q] - QUIT ZELK VIEWER";
+// The alternate screen, the cursor shown and the wrap at the right margin, as tmux reports them;
+// a terminal not put back shows "1 0 0".
+const std::string kScreenModes = "#{alternate_on} #{cursor_flag} #{wrap_flag}";
+const std::string kModesAsTheyWere = "0 1 1";
+// A shell's status for a process a signal ended: this plus the signal's number.
+constexpr int kKilledBySignal = 128;
 
 bool titleAtRest(const PaneScreen& screen) {
     return screen.row(15) == std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE" &&
@@ -213,6 +222,35 @@ TEST_F(TerminalTest, AnErrorStopReportsOnTheTerminalsOwnScreenInLightGrey) {
     EXPECT_EQ(file("after"), file("before"));
 }
 
+// Every allocation fails from the moment the article is opened: the reading fails, and so does
+// everything the error stop might want. Its report is made without the heap, and so is putting
+// the terminal back.
+TEST_F(TerminalTest, MemoryRunningOutForGoodIsError14WithTheTerminalPutBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocation shim cannot be preloaded before the address sanitizer";
+#endif
+    const fs::path magazine = folder_ / "mag";
+    fs::create_directory(magazine);
+    std::ofstream(magazine / "VIEW.DAT", std::ios::binary) << "1\r\nOOM.TXT    Memory runs out\r\n";
+    std::ofstream(magazine / "OOM.TXT", std::ios::binary) << "Never shown.\r\n";
+    TmuxSession session(
+        viewerCommand(folder_, "--terminal=cells " + shellQuoted(magazine.string())), 80, 30,
+        {{"LD_PRELOAD", ZELK_FAILING_ALLOCATIONS},
+         {"ZELK_FAIL_ALLOCATIONS_AFTER_OPENING", "OOM.TXT"}});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) { return quitLineRow(s) > 0; }))
+        << session.lastScreen().text();
+    session.key("Enter");
+
+    EXPECT_EQ(waitForFile(folder_ / "status"), "14\n");
+    EXPECT_TRUE(session.waitForPaneValue(kScreenModes, kModesAsTheyWere))
+        << session.paneValue(kScreenModes);
+    EXPECT_TRUE(session.screen().contains("Error 14")) << session.screen().text();
+    EXPECT_EQ(file("after"), file("before"));
+}
+
 // The bytes a process has read so far, from all its descriptors.
 long long bytesRead(pid_t pid) {
     std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -265,24 +303,48 @@ TEST_F(TerminalTest, ATerminalTooSmallSaysSoWholeAndDropsKeysUntilItFits) {
     ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
 }
 
+// Every signal whose default action ends a process: the end signals make the normal end, the
+// others end the viewer by that action (the shell's status 128 + the signal's number), and after
+// each the terminal is as it was. Runs a few viewers at a time.
 TEST_F(TerminalTest, EndSignalsAndCrashesPutTheTerminalBack) {
+    enum class End { kNormal, kBySignal };
     struct Case {
         int signal_number;
-        const char* status;
+        End end;
     };
-    for (const Case c :
-         {Case{SIGTERM, "0\n"}, Case{SIGHUP, "0\n"}, Case{SIGINT, "0\n"}, Case{SIGSEGV, "139\n"}}) {
-        SCOPED_TRACE(strsignal(c.signal_number));
-        fs::remove(folder_ / "status");
-        TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
-        ASSERT_TRUE(session.started());
-        ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
-        const pid_t viewer = session.childOfPane();
-        ASSERT_GT(viewer, 0);
-        ASSERT_EQ(kill(viewer, c.signal_number), 0);
-        EXPECT_EQ(waitForFile(folder_ / "status"), c.status);
-        EXPECT_TRUE(session.waitForPaneValue("#{alternate_on} #{cursor_flag}", "0 1"));
-        EXPECT_EQ(file("after"), file("before"));
+    std::vector<Case> cases = {
+        {SIGTERM, End::kNormal}, {SIGHUP, End::kNormal}, {SIGINT, End::kNormal}};
+    for (const int signal_number : {SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                    SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
+        cases.push_back({signal_number, End::kBySignal});
+    }
+    constexpr std::size_t kAtOnce = 5;
+    for (std::size_t first = 0; first < cases.size(); first += kAtOnce) {
+        const std::size_t end = std::min(cases.size(), first + kAtOnce);
+        std::vector<std::unique_ptr<TmuxSession>> sessions;
+        for (std::size_t i = first; i < end; ++i) {
+            const fs::path folder = folder_ / std::to_string(cases[i].signal_number);
+            fs::create_directory(folder);
+            sessions.push_back(
+                std::make_unique<TmuxSession>(viewerCommand(folder, "--terminal=cells"), 80, 30,
+                                              std::map<std::string, std::string>{}));
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            const Case& c = cases[i];
+            TmuxSession& session = *sessions[i - first];
+            SCOPED_TRACE(strsignal(c.signal_number));
+            const fs::path folder = folder_ / std::to_string(c.signal_number);
+            ASSERT_TRUE(session.started());
+            ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+            const pid_t viewer = session.childOfPane();
+            ASSERT_GT(viewer, 0);
+            ASSERT_EQ(kill(viewer, c.signal_number), 0);
+            const int status = c.end == End::kNormal ? 0 : kKilledBySignal + c.signal_number;
+            EXPECT_EQ(waitForFile(folder / "status"), std::to_string(status) + "\n");
+            EXPECT_TRUE(session.waitForPaneValue(kScreenModes, kModesAsTheyWere))
+                << session.paneValue(kScreenModes);
+            EXPECT_EQ(fileBytes(folder / "after"), fileBytes(folder / "before"));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/input/key_mapping.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 namespace {
@@ -86,6 +87,10 @@ bool isFinalByte(char byte) {
 }
 bool isPrintableAscii(char byte) {
     return byte >= 0x20 && byte < kDelete;
+}
+
+bool isAscii(char byte) {
+    return static_cast<unsigned char>(byte) <= kLastAscii;
 }
 
 // The numbers of a parameter string such as "1;5" (an empty field counts as 0).
@@ -239,15 +244,6 @@ void decodeControlCharacter(char byte, std::vector<TerminalInput>& out) {
     }
 }
 
-// The bytes a UTF-8 character that starts with this byte takes, 1 for anything else.
-std::size_t utf8Length(char lead) {
-    const auto byte = static_cast<unsigned char>(lead);
-    if ((byte & 0xE0) == 0xC0) return 2;
-    if ((byte & 0xF0) == 0xE0) return 3;
-    if ((byte & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
 enum class Step { kDone, kNeedMore };
 
 struct Decoded {
@@ -316,7 +312,7 @@ Decoded decodeEscape(std::string_view bytes, std::vector<TerminalInput>& out) {
         addKey(HostKey::kEscape, {}, out);
         return {Step::kDone, 1};
     }
-    if (static_cast<unsigned char>(introducer) >= 0x80) {
+    if (!isAscii(introducer)) {
         // Alt with a character beyond ASCII has no PC code: the character alone.
         addKey(HostKey::kEscape, {}, out);
         return {Step::kDone, 1};
@@ -339,7 +335,7 @@ void TerminalInputDecoder::feed(std::string_view bytes, std::vector<TerminalInpu
             i += decoded.length;
             continue;
         }
-        if (!isPrintableAscii(byte) && static_cast<unsigned char>(byte) < 0x80) {
+        if (!isPrintableAscii(byte) && isAscii(byte)) {
             decodeControlCharacter(byte, out);
             ++i;
             continue;
@@ -347,20 +343,12 @@ void TerminalInputDecoder::feed(std::string_view bytes, std::vector<TerminalInpu
         // A run of text, which the mapping turns into code page 437 codes.
         std::size_t end = i;
         while (end < all.size() && all[end] != kEscape &&
-               (isPrintableAscii(all[end]) || static_cast<unsigned char>(all[end]) >= 0x80)) {
+               (isPrintableAscii(all[end]) || !isAscii(all[end]))) {
             ++end;
         }
         // Keep back a character whose last bytes have not come yet.
-        std::size_t complete = end;
-        if (end == all.size()) {
-            for (std::size_t back = 1; back <= 3 && back <= end - i; ++back) {
-                const std::size_t lead = end - back;
-                const auto code = static_cast<unsigned char>(all[lead]);
-                if ((code & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-                if (utf8Length(all[lead]) > back) complete = lead;
-                break;
-            }
-        }
+        const std::size_t complete =
+            end == all.size() ? i + utf8LengthOfWhole(all.substr(i, end - i)) : end;
         addText(all.substr(i, complete - i), out);
         i = complete;
         if (complete < end) break;

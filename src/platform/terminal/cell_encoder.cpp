@@ -19,7 +19,6 @@ constexpr int kForeground = 30;
 constexpr int kBackground = 40;
 constexpr int kBrightForeground = 90;
 constexpr int kBrightBackground = 100;
-constexpr char32_t kLastAscii = 0x7E;
 
 constexpr std::string_view kCsi = "\x1b[";
 constexpr char kCursorPosition = 'H';
@@ -75,11 +74,11 @@ bool isBlankOnBlack(const TextCell& cell) {
 }  // namespace
 
 std::string CellEncoder::colourParameters(ColourDepth depth, int colour, bool background) {
-    const int index = colour & 15;
+    const int index = colour & colour::kMask;
     if (depth == ColourDepth::kTrueColour) {
-        const std::uint32_t rgb = kVgaPaletteRgb[static_cast<std::size_t>(index)];
-        return std::string(background ? "48;2;" : "38;2;") + std::to_string((rgb >> 16) & 0xFF) +
-               ";" + std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+        const Rgb rgb = rgbOf(index);
+        return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.red) + ";" +
+               std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
     }
     const bool bright = index >= kPaletteBright;
     const int base = background ? (bright ? kBrightBackground : kBackground)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/display/colour.h"
+#include "core/display/framebuffer.h"
 #include "core/input/key_press.h"
 #include "fake_page.h"
 #include "platform/browser/browser_platform.h"
@@ -43,6 +45,24 @@ TEST(PageText, PrintedBytesBecomeLinesOfText) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(printedText(c.bytes), c.text);
     }
+}
+
+// Where the frame keeps a cell's glyph, the text has its character; elsewhere a blank.
+TEST(PageText, TheScreensTextHoldsTheGlyphsOfTheGrid) {
+    Framebuffer frame;
+    frame.drawGlyph(0, 0, 'A', colour::kYellow);
+    frame.drawGlyph(0, 1, 0x01, colour::kYellow);  // the PC's smiley
+    frame.drawGlyph(0, 2, '\0', colour::kYellow);
+    frame.drawGlyph(0, 3, 0xC9, colour::kLightRed);  // a corner of a double box
+    frame.drawGlyph(1, 79, 'Z', colour::kBrightWhite);
+    frame.drawGlyph(2, 0, 'C', colour::kYellow);
+    frame.set(3, 2 * 16 + 5, colour::kYellow);  // a pixel drawn into the C's cell: no glyph now
+    frame.drawGlyph(29, 0, 'L', colour::kYellow);
+
+    std::string expected = "A\xE2\x98\xBA \xE2\x95\x94\n" + std::string(79, ' ') + "Z\n\n";
+    for (int row = 3; row < 29; ++row) expected += "\n";
+    expected += "L\n";
+    EXPECT_EQ(screenText(frame), expected);
 }
 
 TEST(PageText, NamesFromThePageInCodePage437) {

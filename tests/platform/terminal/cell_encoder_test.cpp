@@ -25,8 +25,8 @@ struct TinyTerminal {
         int foreground = -1;
         int background = -1;
     };
-    TinyTerminal(int width, Ambiguous ambiguous)
-        : width(width), ambiguous(ambiguous), cells(static_cast<std::size_t>(kCellRows * width)) {}
+    TinyTerminal(int columns, Ambiguous drawn)
+        : width(columns), ambiguous(drawn), cells(static_cast<std::size_t>(kCellRows * columns)) {}
 
     int width;
     Ambiguous ambiguous;
