@@ -38,6 +38,7 @@ constexpr int kCellPixelsAnswer = 6;
 constexpr char kGraphicsAttributesFinal = 'S';
 constexpr int kSixelGeometryItem = 2;
 constexpr int kGraphicsAnswerSuccess = 0;
+constexpr std::size_t kGraphicsGeometryNumbers = 4;  // item, status, width, height
 
 struct TildeKey {
     int number;
@@ -148,8 +149,9 @@ void decodeControlSequence(std::string_view parameters, char final_byte,
         const std::vector<int> numbers = numbersIn(parameters);
         if (final_byte == 'c') {
             out.emplace_back(TerminalReply{TerminalReply::Kind::kDeviceAttributes, numbers});
-        } else if (final_byte == kGraphicsAttributesFinal && numbers.size() == 4 &&
-                   numbers[0] == kSixelGeometryItem && numbers[1] == kGraphicsAnswerSuccess) {
+        } else if (final_byte == kGraphicsAttributesFinal &&
+                   numbers.size() == kGraphicsGeometryNumbers && numbers[0] == kSixelGeometryItem &&
+                   numbers[1] == kGraphicsAnswerSuccess) {
             out.emplace_back(
                 TerminalReply{TerminalReply::Kind::kGraphicsLimit, {numbers[2], numbers[3]}});
         }
