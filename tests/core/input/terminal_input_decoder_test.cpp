@@ -137,6 +137,14 @@ TEST(TerminalInputDecoderTest, SequencesSplitBetweenReadsAreJoined) {
         {"an answer broken after its Esc of ST", {"\x1b_Gi=31;OK\x1b", "\\q"}, "GOK() 113"},
         {"a UTF-8 character in two reads", {"\xc3", "\xa9"}, "130"},
         {"a three-byte character in three reads", {"\xe2", "\x96", "\x93"}, "178"},
+        // Past the longest sequence or string kept, what came is dropped, and what follows of
+        // it in the next reads is dropped too: none of it is typed.
+        {"an over-long sequence split between reads",
+         {"\x1b[" + std::string(100, '1'), std::string(20, '2'), "3;4A", "q"},
+         "113"},
+        {"an over-long string split between reads",
+         {"\x1b]" + std::string(5000, 'x'), "yz", "\x1b\\q"},
+         "113"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +167,15 @@ TEST(TerminalInputDecoderTest, WhatIsHeldBackDecidesTheWaitAndUnfinishedAnswersN
     decoder.feed("\x1b_Gi=31;O", items);
     decoder.expire(items);
     EXPECT_TRUE(items.empty());
+    // Dropping an over-long sequence waits like an unfinished one; once the wait ran out, the
+    // next key is a key again.
+    decoder.feed("\x1b[" + std::string(100, '1'), items);
+    EXPECT_EQ(decoder.held(), TerminalInputDecoder::Held::kUnfinished);
+    decoder.expire(items);
+    EXPECT_EQ(decoder.held(), TerminalInputDecoder::Held::kNothing);
+    decoder.feed("q", items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(std::get<KeyPress>(items[0]).firstCode(), 'q');
 }
 
 }  // namespace
