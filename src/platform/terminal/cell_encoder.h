@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/terminal/text_cell.h"
+#include "core/display/text_cell.h"
 
 namespace zelk {
 

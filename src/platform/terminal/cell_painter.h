@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/display/cell_renderer.h"
 #include "platform/terminal/cell_encoder.h"
-#include "platform/terminal/cell_renderer.h"
 #include "platform/terminal/terminal_painter.h"
 
 namespace zelk {

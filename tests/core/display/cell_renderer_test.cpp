@@ -1,4 +1,4 @@
-#include "platform/terminal/cell_renderer.h"
+#include "core/display/cell_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
-#include "platform/terminal/text_cell.h"
+#include "core/display/text_cell.h"
 
 namespace zelk {
 
