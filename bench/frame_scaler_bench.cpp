@@ -198,12 +198,17 @@ BENCHMARK(BM_CopyMemory)
 #if defined(__SSE2__)
 void BM_StoresPastTheCache(benchmark::State& state) {
     const auto bytes = static_cast<std::size_t>(state.range(0));
-    std::vector<__m128i> to(bytes / sizeof(__m128i));
+    constexpr std::size_t kPieceBytes = sizeof(__m128i);
+    const std::size_t pieces = bytes / kPieceBytes;
+    std::vector<std::uint8_t> buffer(bytes + kPieceBytes);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer.data()) % kPieceBytes;
+    auto* to =
+        reinterpret_cast<__m128i*>(buffer.data() + (kPieceBytes - misalignment) % kPieceBytes);
     const __m128i value = _mm_set1_epi32(0x00AA00AA);
     for (auto _ : state) {
-        for (__m128i& piece : to) _mm_stream_si128(&piece, value);
+        for (std::size_t i = 0; i < pieces; ++i) _mm_stream_si128(to + i, value);
         _mm_sfence();
-        benchmark::DoNotOptimize(to.data());
+        benchmark::DoNotOptimize(to);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/display/colour.h"
 #include "support/file_bytes.h"
 #include "support/poll_until.h"
 
@@ -23,12 +24,14 @@ constexpr int kDefaultColour = -1;
 
 // The palette index of an RGB value of the VGA palette, -2 for any other.
 int paletteOfRgb(int r, int g, int b) {
-    constexpr std::array<int, 16> kPalette = {
-        0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-    const int rgb = r << 16 | g << 8 | b;
-    for (std::size_t i = 0; i < kPalette.size(); ++i) {
-        if (kPalette[i] == rgb) return static_cast<int>(i);
+    constexpr int kLargestChannel = 255;
+    for (const int channel : {r, g, b}) {
+        if (channel < 0 || channel > kLargestChannel) return -2;
+    }
+    const Rgb rgb{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                  static_cast<std::uint8_t>(b)};
+    for (int index = 0; index < colour::kCount; ++index) {
+        if (rgbOf(index) == rgb) return index;
     }
     return -2;
 }

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 #include "support/file_bytes.h"
+#include "support/poll_until.h"
 #include "support/private_cupsd.h"
 #include "tmux_session.h"
 #include "viewer_program.h"
@@ -22,6 +29,12 @@ constexpr char kDirectoryPromptColour = 'E';
 constexpr char kEntryColour = 'E';
 constexpr char kHighlightColour = 'F';
 const std::string kQuitLine = "[Q] - QUIT ZELK VIEWER";
+// The alternate screen, the cursor shown and the wrap at the right margin, as tmux reports them;
+// a terminal not put back shows "1 0 0".
+const std::string kScreenModes = "#{alternate_on} #{cursor_flag} #{wrap_flag}";
+const std::string kModesAsTheyWere = "0 1 1";
+// A shell's status for a process a signal ended: this plus the signal's number.
+constexpr int kKilledBySignal = 128;
 
 bool titleAtRest(const PaneScreen& screen) {
     return screen.row(15) == std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE" &&
@@ -46,6 +59,23 @@ char firstColour(const PaneScreen& screen, int row) {
     const std::string& colours = screen.colours[index];
     const std::size_t first = colours.find_first_not_of('.');
     return first == std::string::npos ? ' ' : colours[first];
+}
+
+// The first lines of an article as a person reads them: each byte its code page 437 character,
+// as UTF-8, the blanks at the end of a line left out (as the pane's text leaves them out).
+std::vector<std::string> articleLines(const fs::path& article, int count) {
+    std::ifstream in(article, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (static_cast<int>(lines.size()) < count && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string text;
+        for (const char byte : line)
+            appendUtf8(text, cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        lines.push_back(text);
+    }
+    return lines;
 }
 
 // The viewer in the pane from the top of the project, its exit status written to a file and
@@ -137,6 +167,35 @@ TEST_F(TerminalTest, FromTheTitleToAPrintedPageAndQuitInTextCells) {
     EXPECT_FALSE(session.screen().contains("ZELK"));
 }
 
+// What a copy from the terminal gives of the art corner: its lines as the article holds them,
+// the box lines, shades, half blocks and full blocks as their characters.
+TEST_F(TerminalTest, TheArtCornerCopiesBackAsTheArticlesOwnCharacters) {
+    TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
+    session.type("examples/magazine/");
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) { return quitLineRow(s) > 0; }));
+    session.key("Down");
+    session.key("Down");
+    session.key("Enter");
+    constexpr int kPageLines = 24;
+    const std::vector<std::string> lines =
+        articleLines(fs::path(kSourceDir) / "examples/magazine/BOXART.TXT", kPageLines);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kPageLines));
+    ASSERT_TRUE(session.waitFor([&lines](const PaneScreen& s) { return s.row(1) == lines[0]; }))
+        << session.lastScreen().text();
+    const PaneScreen page = session.lastScreen();
+    for (int row = 1; row <= kPageLines; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(page.row(row), lines[static_cast<std::size_t>(row - 1)]);
+    }
+    // The page does hold full blocks, the characters a blank with a background would lose.
+    EXPECT_TRUE(page.contains("\u2588"));
+}
+
 TEST_F(TerminalTest, AnErrorStopReportsOnTheTerminalsOwnScreenInLightGrey) {
     fs::create_directory(folder_ / "mag");
     std::ofstream(folder_ / "mag" / "VIEW.DAT")
@@ -163,46 +222,129 @@ TEST_F(TerminalTest, AnErrorStopReportsOnTheTerminalsOwnScreenInLightGrey) {
     EXPECT_EQ(file("after"), file("before"));
 }
 
-TEST_F(TerminalTest, ATerminalBelow80x30AsksToBeLargerUntilItIs) {
+// Every allocation fails from the moment the article is opened: the reading fails, and so does
+// everything the error stop might want. Its report is made without the heap, and so is putting
+// the terminal back.
+TEST_F(TerminalTest, MemoryRunningOutForGoodIsError14WithTheTerminalPutBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocation shim cannot be preloaded before the address sanitizer";
+#endif
+    const fs::path magazine = folder_ / "mag";
+    fs::create_directory(magazine);
+    std::ofstream(magazine / "VIEW.DAT", std::ios::binary) << "1\r\nOOM.TXT    Memory runs out\r\n";
+    std::ofstream(magazine / "OOM.TXT", std::ios::binary) << "Never shown.\r\n";
+    TmuxSession session(
+        viewerCommand(folder_, "--terminal=cells " + shellQuoted(magazine.string())), 80, 30,
+        {{"LD_PRELOAD", ZELK_FAILING_ALLOCATIONS},
+         {"ZELK_FAIL_ALLOCATIONS_AFTER_OPENING", "OOM.TXT"}});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) { return quitLineRow(s) > 0; }))
+        << session.lastScreen().text();
+    session.key("Enter");
+
+    EXPECT_EQ(waitForFile(folder_ / "status"), "14\n");
+    EXPECT_TRUE(session.waitForPaneValue(kScreenModes, kModesAsTheyWere))
+        << session.paneValue(kScreenModes);
+    EXPECT_TRUE(session.screen().contains("Error 14")) << session.screen().text();
+    EXPECT_EQ(file("after"), file("before"));
+}
+
+// The bytes a process has read so far, from all its descriptors.
+long long bytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = -1;
+    while (io >> name >> value) {
+        if (name == "rchar:") return value;
+    }
+    return -1;
+}
+
+// At each size below 80x30 the pane shows the whole message, wrapped to its width, naming the
+// size there; Enter pressed while it shows does nothing, so the title is still there when the
+// pane is large enough again, and only then does Enter go on.
+TEST_F(TerminalTest, ATerminalTooSmallSaysSoWholeAndDropsKeysUntilItFits) {
     TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    const pid_t viewer = session.childOfPane();
+    ASSERT_GT(viewer, 0);
 
-    session.resize(79, 30);
-    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) {
-        return s.rows.size() == 1 && s.row(1).find("at least 80x30") != std::string::npos;
-    })) << session.lastScreen().text();
-    session.resize(60, 20);
-    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) {
-        return s.rows.size() == 1 && s.row(1).size() == 60 &&
-               s.row(1).find("at least 80x30") != std::string::npos;
-    })) << session.lastScreen().text();
+    struct Size {
+        int columns;
+        int rows;
+    };
+    for (const Size size : {Size{79, 30}, Size{60, 20}, Size{40, 12}, Size{20, 8}}) {
+        const std::string there = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+        SCOPED_TRACE(there);
+        const std::string message = "ZELK Viewer needs 80x30 characters, this terminal has " +
+                                    there + ": please make it larger.";
+        session.resize(size.columns, size.rows);
+        ASSERT_TRUE(session.waitFor([&](const PaneScreen& s) {
+            std::string text;
+            for (const std::string& row : s.rows) {
+                if (row.size() > static_cast<std::size_t>(size.columns)) return false;
+                text += (text.empty() ? "" : " ") + row;
+            }
+            return text == message;
+        })) << session.lastScreen().text();
 
-    session.resize(100, 35);
-    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
-    // Keys still work after the resize.
+        const long long read_before = bytesRead(viewer);
+        session.key("Enter");
+        ASSERT_TRUE(pollUntil([&] { return bytesRead(viewer) > read_before; }, 5s, 10ms))
+            << "the viewer never read the key";
+
+        session.resize(80, 30);
+        ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    }
     session.key("Enter");
     ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
 }
 
+// Every signal whose default action ends a process: the end signals make the normal end, the
+// others end the viewer by that action (the shell's status 128 + the signal's number), and after
+// each the terminal is as it was. Runs a few viewers at a time.
 TEST_F(TerminalTest, EndSignalsAndCrashesPutTheTerminalBack) {
+    enum class End { kNormal, kBySignal };
     struct Case {
         int signal_number;
-        const char* status;
+        End end;
     };
-    for (const Case c :
-         {Case{SIGTERM, "0\n"}, Case{SIGHUP, "0\n"}, Case{SIGINT, "0\n"}, Case{SIGSEGV, "139\n"}}) {
-        SCOPED_TRACE(strsignal(c.signal_number));
-        fs::remove(folder_ / "status");
-        TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
-        ASSERT_TRUE(session.started());
-        ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
-        const pid_t viewer = session.childOfPane();
-        ASSERT_GT(viewer, 0);
-        ASSERT_EQ(kill(viewer, c.signal_number), 0);
-        EXPECT_EQ(waitForFile(folder_ / "status"), c.status);
-        EXPECT_TRUE(session.waitForPaneValue("#{alternate_on} #{cursor_flag}", "0 1"));
-        EXPECT_EQ(file("after"), file("before"));
+    std::vector<Case> cases = {
+        {SIGTERM, End::kNormal}, {SIGHUP, End::kNormal}, {SIGINT, End::kNormal}};
+    for (const int signal_number : {SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                    SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
+        cases.push_back({signal_number, End::kBySignal});
+    }
+    constexpr std::size_t kAtOnce = 5;
+    for (std::size_t first = 0; first < cases.size(); first += kAtOnce) {
+        const std::size_t end = std::min(cases.size(), first + kAtOnce);
+        std::vector<std::unique_ptr<TmuxSession>> sessions;
+        for (std::size_t i = first; i < end; ++i) {
+            const fs::path folder = folder_ / std::to_string(cases[i].signal_number);
+            fs::create_directory(folder);
+            sessions.push_back(
+                std::make_unique<TmuxSession>(viewerCommand(folder, "--terminal=cells"), 80, 30,
+                                              std::map<std::string, std::string>{}));
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            const Case& c = cases[i];
+            TmuxSession& session = *sessions[i - first];
+            SCOPED_TRACE(strsignal(c.signal_number));
+            const fs::path folder = folder_ / std::to_string(c.signal_number);
+            ASSERT_TRUE(session.started());
+            ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+            const pid_t viewer = session.childOfPane();
+            ASSERT_GT(viewer, 0);
+            ASSERT_EQ(kill(viewer, c.signal_number), 0);
+            const int status = c.end == End::kNormal ? 0 : kKilledBySignal + c.signal_number;
+            EXPECT_EQ(waitForFile(folder / "status"), std::to_string(status) + "\n");
+            EXPECT_TRUE(session.waitForPaneValue(kScreenModes, kModesAsTheyWere))
+                << session.paneValue(kScreenModes);
+            EXPECT_EQ(fileBytes(folder / "after"), fileBytes(folder / "before"));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -177,13 +178,20 @@ TEST_F(WindowTest, ClosingTheWindowInTheMiddleOfAnArticleIsTheNormalEnd) {
     EXPECT_EQ(session.viewer().standardError(), "");
 }
 
-TEST_F(WindowTest, HangUpAndTerminateSignalsMakeTheNormalEnd) {
-    for (const int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal_number);
+// The hang-up, terminate and interrupt signals make the normal end; any other signal that ends
+// a process takes its default action, as the window holds nothing that must be put back.
+TEST_F(WindowTest, EndSignalsMakeTheNormalEndAndOtherSignalsTheirDefault) {
+    struct Case {
+        int signal_number;
+        int status;  // a negative number: ended by that signal
+    };
+    for (const Case c :
+         {Case{SIGHUP, 0}, Case{SIGTERM, 0}, Case{SIGINT, 0}, Case{SIGUSR1, -SIGUSR1}}) {
+        SCOPED_TRACE(strsignal(c.signal_number));
         WindowSession session(server_);
         ASSERT_TRUE(session.open(Until::kTitle));
-        session.viewer().signal(signal_number);
-        EXPECT_EQ(session.viewer().waitForExit(5s), 0);
+        session.viewer().signal(c.signal_number);
+        EXPECT_EQ(session.viewer().waitForExit(5s), c.status);
         EXPECT_EQ(session.viewer().standardError(), "");
     }
 }

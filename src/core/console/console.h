@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/display/colour.h"
 #include "core/display/font.h"
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
@@ -66,7 +67,7 @@ class Console {
     int row() const { return row_; }
     int column() const { return column_; }
     bool wrapPending() const { return wrap_pending_; }
-    int currentColour() const { return colour_; }
+    ColourIndex currentColour() const { return colour_; }
 
   private:
     enum class Mode { kStart, kGraphics, kRestored };
@@ -83,7 +84,7 @@ class Console {
     int row_ = 1;
     int column_ = 1;
     bool wrap_pending_ = false;
-    int colour_ = 15;
+    ColourIndex colour_ = colour::kBrightWhite;
     FrameRegion changed_;
 };
 

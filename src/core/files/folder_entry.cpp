@@ -4,12 +4,11 @@
 #include <utility>
 
 #include "core/text/cp437.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 
 namespace {
-
-constexpr unsigned char kLastAscii = 0x7F;
 
 // Plain ASCII is the same in UTF-8 and in code page 437, and its bytes compare as they stand.
 bool isAscii(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/input/key_mapping.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 namespace {
@@ -32,6 +33,12 @@ constexpr int kModifierCtrlBit = 4;
 // The first number of the window-size answers, as the question (CSI 14 t, CSI 16 t) asks it.
 constexpr int kTextAreaPixelsAnswer = 4;
 constexpr int kCellPixelsAnswer = 6;
+// XTSMGRAPHICS answers CSI ? item ; status ; values S; the item asked is the sixel picture's
+// size, and status 0 means the values follow.
+constexpr char kGraphicsAttributesFinal = 'S';
+constexpr int kSixelGeometryItem = 2;
+constexpr int kGraphicsAnswerSuccess = 0;
+constexpr std::size_t kGraphicsGeometryNumbers = 4;  // item, status, width, height
 
 struct TildeKey {
     int number;
@@ -81,6 +88,10 @@ bool isFinalByte(char byte) {
 }
 bool isPrintableAscii(char byte) {
     return byte >= 0x20 && byte < kDelete;
+}
+
+bool isAscii(char byte) {
+    return static_cast<unsigned char>(byte) <= kLastAscii;
 }
 
 // The numbers of a parameter string such as "1;5" (an empty field counts as 0).
@@ -135,9 +146,14 @@ std::optional<HostKey> letterKey(char letter) {
 void decodeControlSequence(std::string_view parameters, char final_byte,
                            std::vector<TerminalInput>& out) {
     if (!parameters.empty() && parameters.front() == '?') {
+        const std::vector<int> numbers = numbersIn(parameters);
         if (final_byte == 'c') {
+            out.emplace_back(TerminalReply{TerminalReply::Kind::kDeviceAttributes, numbers});
+        } else if (final_byte == kGraphicsAttributesFinal &&
+                   numbers.size() == kGraphicsGeometryNumbers && numbers[0] == kSixelGeometryItem &&
+                   numbers[1] == kGraphicsAnswerSuccess) {
             out.emplace_back(
-                TerminalReply{TerminalReply::Kind::kDeviceAttributes, numbersIn(parameters)});
+                TerminalReply{TerminalReply::Kind::kGraphicsLimit, {numbers[2], numbers[3]}});
         }
         return;
     }
@@ -230,20 +246,13 @@ void decodeControlCharacter(char byte, std::vector<TerminalInput>& out) {
     }
 }
 
-// The bytes a UTF-8 character that starts with this byte takes, 1 for anything else.
-std::size_t utf8Length(char lead) {
-    const auto byte = static_cast<unsigned char>(lead);
-    if ((byte & 0xE0) == 0xC0) return 2;
-    if ((byte & 0xF0) == 0xE0) return 3;
-    if ((byte & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
 enum class Step { kDone, kNeedMore };
 
 struct Decoded {
     Step step = Step::kDone;
     std::size_t length = 0;  // bytes taken when done
+    // What is still to come of an item too long to keep, and to be dropped when it does.
+    TerminalInputDecoder::Dropping rest = TerminalInputDecoder::Dropping::kNothing;
 };
 
 // One item from the start of the bytes, which start with Esc.
@@ -266,7 +275,9 @@ Decoded decodeEscape(std::string_view bytes, std::vector<TerminalInput>& out) {
         const std::size_t parameters_end = i;
         while (i < bytes.size() && isIntermediateByte(bytes[i])) ++i;
         if (i >= bytes.size()) {
-            if (i > kLongestControlSequence) return {Step::kDone, i};
+            if (i > kLongestControlSequence) {
+                return {Step::kDone, i, TerminalInputDecoder::Dropping::kSequence};
+            }
             return {Step::kNeedMore, 0};
         }
         if (!isFinalByte(bytes[i])) return {Step::kDone, i};  // broken off: drop what came
@@ -295,7 +306,9 @@ Decoded decodeEscape(std::string_view bytes, std::vector<TerminalInput>& out) {
                 return {Step::kDone, i};  // broken off by another sequence
             }
         }
-        if (bytes.size() > kLongestControlString) return {Step::kDone, bytes.size()};
+        if (bytes.size() > kLongestControlString) {
+            return {Step::kDone, bytes.size(), TerminalInputDecoder::Dropping::kString};
+        }
         return {Step::kNeedMore, 0};
     }
     if (introducer == kStringTerminatorEnd) {
@@ -307,7 +320,7 @@ Decoded decodeEscape(std::string_view bytes, std::vector<TerminalInput>& out) {
         addKey(HostKey::kEscape, {}, out);
         return {Step::kDone, 1};
     }
-    if (static_cast<unsigned char>(introducer) >= 0x80) {
+    if (!isAscii(introducer)) {
         // Alt with a character beyond ASCII has no PC code: the character alone.
         addKey(HostKey::kEscape, {}, out);
         return {Step::kDone, 1};
@@ -323,14 +336,19 @@ void TerminalInputDecoder::feed(std::string_view bytes, std::vector<TerminalInpu
     const std::string_view all = held_;
     std::size_t i = 0;
     while (i < all.size()) {
+        if (dropping_ != Dropping::kNothing) {
+            i += dropRest(all.substr(i));
+            continue;
+        }
         const char byte = all[i];
         if (byte == kEscape) {
             const Decoded decoded = decodeEscape(all.substr(i), out);
             if (decoded.step == Step::kNeedMore) break;
             i += decoded.length;
+            dropping_ = decoded.rest;
             continue;
         }
-        if (!isPrintableAscii(byte) && static_cast<unsigned char>(byte) < 0x80) {
+        if (!isPrintableAscii(byte) && isAscii(byte)) {
             decodeControlCharacter(byte, out);
             ++i;
             continue;
@@ -338,20 +356,12 @@ void TerminalInputDecoder::feed(std::string_view bytes, std::vector<TerminalInpu
         // A run of text, which the mapping turns into code page 437 codes.
         std::size_t end = i;
         while (end < all.size() && all[end] != kEscape &&
-               (isPrintableAscii(all[end]) || static_cast<unsigned char>(all[end]) >= 0x80)) {
+               (isPrintableAscii(all[end]) || !isAscii(all[end]))) {
             ++end;
         }
         // Keep back a character whose last bytes have not come yet.
-        std::size_t complete = end;
-        if (end == all.size()) {
-            for (std::size_t back = 1; back <= 3 && back <= end - i; ++back) {
-                const std::size_t lead = end - back;
-                const auto code = static_cast<unsigned char>(all[lead]);
-                if ((code & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-                if (utf8Length(all[lead]) > back) complete = lead;
-                break;
-            }
-        }
+        const std::size_t complete =
+            end == all.size() ? i + utf8LengthOfWhole(all.substr(i, end - i)) : end;
         addText(all.substr(i, complete - i), out);
         i = complete;
         if (complete < end) break;
@@ -359,7 +369,26 @@ void TerminalInputDecoder::feed(std::string_view bytes, std::vector<TerminalInpu
     held_.erase(0, i);
 }
 
+// A sequence's rest is its parameter and intermediate bytes and its final byte; a string's runs
+// to BEL or Esc (whose ST then ends it as an answer whose start was dropped). Anything else ends
+// the dropping and is decoded as it stands.
+std::size_t TerminalInputDecoder::dropRest(std::string_view bytes) {
+    std::size_t i = 0;
+    if (dropping_ == Dropping::kSequence) {
+        while (i < bytes.size() && (isParameterByte(bytes[i]) || isIntermediateByte(bytes[i]))) ++i;
+        if (i == bytes.size()) return i;
+        dropping_ = Dropping::kNothing;
+        return isFinalByte(bytes[i]) ? i + 1 : i;
+    }
+    while (i < bytes.size() && bytes[i] != kBell && bytes[i] != kEscape) ++i;
+    if (i == bytes.size()) return i;
+    dropping_ = Dropping::kNothing;
+    return bytes[i] == kBell ? i + 1 : i;
+}
+
 TerminalInputDecoder::Held TerminalInputDecoder::held() const {
+    // Waiting for the rest of what is dropped ends as a wait for an unfinished sequence does.
+    if (dropping_ != Dropping::kNothing) return Held::kUnfinished;
     if (held_.empty()) return Held::kNothing;
     if (held_.front() == kEscape && held_.size() <= 2) return Held::kLoneEscape;
     return Held::kUnfinished;
@@ -372,6 +401,7 @@ void TerminalInputDecoder::expire(std::vector<TerminalInput>& out) {
         decodeAltKey(held_[1], out);
     }
     held_.clear();
+    dropping_ = Dropping::kNothing;
 }
 
 }  // namespace zelk

@@ -29,7 +29,7 @@ class FallbackPlatform : public Platform {
         active_->showFrame(frame, changed);
     }
     void restoreStartState() override { active_->restoreStartState(); }
-    void writeStartScreen(std::string_view text, int colour) override {
+    void writeStartScreen(std::string_view text, ColourIndex colour) override {
         active_->writeStartScreen(text, colour);
     }
     void showTitle(std::string_view utf8_title) override { active_->showTitle(utf8_title); }

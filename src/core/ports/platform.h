@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/display/colour.h"
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
 #include "core/input/key_press.h"
@@ -11,13 +12,9 @@
 
 namespace zelk {
 
-// Everything the console needs from the host: a display to show the framebuffer on, the
-// keyboard, the tick clock and the text screen the program was started from. The SDL2 window
-// and the in-memory test platform implement it.
-//
-// Any call may throw EndRequest when the person asks the program to end (window closed, a
-// terminating signal); the viewer then makes its normal end. A host service that keeps the
-// program waiting (the print service) has the display served through serveWhileWaiting.
+// What the console needs from a host and no more, so that the screens run alike in every host
+// and on the test double, and a test on the double tests what the hosts run. Any call may throw
+// EndRequest when the person asks the program to end; the viewer then makes its normal end.
 class Platform : public HostWait {
   public:
     virtual ~Platform() = default;
@@ -33,7 +30,7 @@ class Platform : public HostWait {
     // Puts the start display back: closes the graphics display if it was opened.
     virtual void restoreStartState() = 0;
     // Writes on the start display after restoreStartState; "\n" starts a new line.
-    virtual void writeStartScreen(std::string_view text, int colour) = 0;
+    virtual void writeStartScreen(std::string_view text, ColourIndex colour) = 0;
     // Names what is open in the display's title (a window's title bar), in UTF-8. A display
     // without a title has nothing to do.
     virtual void showTitle(std::string_view /*utf8_title*/) {}

@@ -1,6 +1,7 @@
 #include "core/ports/tick_clock.h"
 
-namespace zelk::tick_clock {
+namespace zelk {
+namespace tick_clock {
 namespace {
 
 constexpr std::uint64_t kTimerHz = 1193182;
@@ -26,4 +27,11 @@ std::chrono::nanoseconds startOfTick(std::uint64_t tick) {
     return std::chrono::nanoseconds(static_cast<std::chrono::nanoseconds::rep>(start_ns));
 }
 
-}  // namespace zelk::tick_clock
+}  // namespace tick_clock
+
+std::chrono::nanoseconds TickClock::steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+}  // namespace zelk

@@ -46,7 +46,6 @@ constexpr std::array<char32_t, 256> kTable = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-constexpr char32_t kLastAscii = 0x7F;
 constexpr char32_t kBlank = U' ';
 
 // The table turned round and sorted by character, for a search in the other direction.

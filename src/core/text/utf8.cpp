@@ -8,7 +8,6 @@ namespace zelk {
 
 namespace {
 
-constexpr char32_t kLastAscii = 0x7F;
 constexpr char32_t kFirstSurrogate = 0xD800;
 constexpr char32_t kLastSurrogate = 0xDFFF;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
@@ -30,7 +29,7 @@ struct Form {
 
 // By length, from one byte to four.
 constexpr std::array<Form, 4> kForms = {{
-    {0x80, 0x00, 0x00, 0x7F},
+    {0x80, 0x00, 0x00, kLastAscii},
     {0xE0, 0xC0, 0x80, 0x7FF},
     {0xF0, 0xE0, 0x800, 0xFFFF},
     {0xF8, 0xF0, 0x10000, kLastCodePoint},
@@ -38,6 +37,15 @@ constexpr std::array<Form, 4> kForms = {{
 
 bool isContinuation(std::uint8_t byte) {
     return (byte & kContinuationMarkMask) == kContinuationMark;
+}
+
+// The bytes of the form that starts with this byte; 1 for a byte that leads none, which no
+// later byte can complete.
+std::size_t formLength(std::uint8_t lead) {
+    for (std::size_t index = 0; index < kForms.size(); ++index) {
+        if ((lead & kForms[index].lead_marker_mask) == kForms[index].lead_marker) return index + 1;
+    }
+    return 1;
 }
 
 // Characters a terminal or a title bar could act on or show as nothing: C0, DEL and C1.
@@ -69,6 +77,15 @@ std::optional<Utf8Character> decodeUtf8(std::string_view text) {
         return Utf8Character{code_point, length};
     }
     return std::nullopt;  // a continuation byte, or a byte that leads no form
+}
+
+std::size_t utf8LengthOfWhole(std::string_view text) {
+    for (std::size_t back = 1; back < kForms.size() && back <= text.size(); ++back) {
+        const auto byte = static_cast<std::uint8_t>(text[text.size() - back]);
+        if (isContinuation(byte)) continue;
+        return formLength(byte) > back ? text.size() - back : text.size();
+    }
+    return text.size();
 }
 
 void appendUtf8(std::string& out, char32_t code_point) {

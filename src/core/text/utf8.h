@@ -7,6 +7,9 @@
 
 namespace zelk {
 
+// The last code point of ASCII, each of which UTF-8 writes as one byte.
+inline constexpr char32_t kLastAscii = 0x7F;
+
 // One character read off the front of UTF-8 text.
 struct Utf8Character {
     char32_t code_point = 0;
@@ -17,6 +20,10 @@ struct Utf8Character {
 // character (a stray continuation byte, a sequence cut short, an overlong form, a surrogate,
 // a code point past U+10FFFF) or the text is empty.
 std::optional<Utf8Character> decodeUtf8(std::string_view text);
+
+// The length of text that arrives in pieces without a character at its end whose last bytes
+// have not come yet; all of it when it ends in no such character.
+std::size_t utf8LengthOfWhole(std::string_view text);
 
 // Appends the character's UTF-8 form.
 void appendUtf8(std::string& out, char32_t code_point);

@@ -33,6 +33,20 @@ std::string startScreenText(std::string_view bytes) {
     return utf8;
 }
 
+std::string screenText(const CellGrid& cells) {
+    std::string text;
+    for (int row = 0; row < kCellRows; ++row) {
+        std::string codes;
+        for (int column = 0; column < kCellColumns; ++column) {
+            codes += static_cast<char>(cells[cellIndex(row, column)].code);
+        }
+        codes.erase(codes.find_last_not_of(std::string_view("\0 ", 2)) + 1);
+        text += cp437ToUtf8(codes);
+        text += kLineFeed;
+    }
+    return text;
+}
+
 std::string printedText(std::string_view bytes) {
     std::string utf8;
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -34,5 +34,32 @@ TEST(TickClock, ATickStartsAtTheFirstNanosecondThatCountsIt) {
     EXPECT_EQ(tick_clock::startOfTick(0), nanoseconds(0));
 }
 
+// A host's clock, moved by the test.
+nanoseconds g_host_now{0};
+nanoseconds hostNow() {
+    return g_host_now;
+}
+
+// The clock counts from the moment it was made, wherever the host's clock stood then, and a
+// wait for a tick sleeps exactly until the tick has begun.
+TEST(TickClock, CountsFromItsStartAndSaysHowLongUntilATickBegins) {
+    g_host_now = seconds(1'000'000);
+    const TickClock clock(hostNow);
+    EXPECT_EQ(clock.ticks(), 0u);
+    EXPECT_EQ(clock.untilStartOf(0), nanoseconds(0));
+    EXPECT_EQ(clock.untilStartOf(1), tick_clock::startOfTick(1));
+
+    g_host_now += tick_clock::startOfTick(1) - nanoseconds(1);
+    EXPECT_EQ(clock.ticks(), 0u);
+    EXPECT_EQ(clock.untilStartOf(1), nanoseconds(1));
+    g_host_now += nanoseconds(1);
+    EXPECT_EQ(clock.ticks(), 1u);
+    EXPECT_EQ(clock.untilStartOf(1), nanoseconds(0));
+
+    g_host_now = seconds(1'000'000) + seconds(1);
+    EXPECT_EQ(clock.ticks(), 18u);
+    EXPECT_LT(clock.untilStartOf(18), nanoseconds(0)) << "a tick already begun needs no wait";
+}
+
 }  // namespace
 }  // namespace zelk

@@ -59,6 +59,24 @@ TEST(Utf8, EveryFormLengthEncodesAndDecodesBack) {
 }
 
 // What could start a command on a terminal never reaches it as it is.
+// Text that comes in pieces keeps back a character cut short at its end, and only that: a stray
+// continuation byte or a byte that starts no form is no character still to be completed.
+TEST(Utf8, TextInPiecesKeepsBackOnlyACharacterCutShortAtItsEnd) {
+    struct Case {
+        std::string bytes;
+        std::size_t whole;
+    };
+    const std::vector<Case> cases = {
+        {"", 0},         {"abc", 3},           {"a\xc3", 1},        {"a\xc3\xa9", 3},
+        {"\xe2\x95", 0}, {"x\xe2\x95\x94", 4}, {"\xf0\x9f\x98", 0}, {"\xf0\x9f\x98\x80", 4},
+        {"a\x80", 2},    {"a\xf8", 2},         {"\xe2\xf8", 2},     {"\x80\x80\x80", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        EXPECT_EQ(utf8LengthOfWhole(c.bytes), c.whole);
+    }
+}
+
 TEST(Utf8, TextForATerminalHasItsControlsAndBrokenBytesEscaped) {
     struct Case {
         std::string text;

@@ -14,6 +14,9 @@
 #include "core/input/key_press.h"
 #include "core/ports/tick_clock.h"
 #include "fake_page.h"
+#include "platform/browser/browser_printer_port.h"
+#include "platform/browser/page_file_system.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 namespace {
@@ -143,6 +146,63 @@ TEST_F(BrowserPlatformTest, FramesReachTheCanvasInTheVgaColoursOnlyWhereTheyChan
     EXPECT_EQ(fakePage().canvas[200 * 640 + 100], 0xFF5555FFu);
     EXPECT_EQ(fakePage().canvas[200 * 640 + 101], 0xFF55FFFFu);
     EXPECT_EQ(fakePage().canvas[0], 0xFF55FFFFu);
+}
+
+// Assistive technology reads out every change of the text: an unchanged text is not sent again.
+TEST_F(BrowserPlatformTest, TheScreensTextReachesThePageWhenItChanges) {
+    platform_.openDisplay();
+    Framebuffer frame;
+    frame.drawGlyph(0, 0, 'A', colour::kYellow);
+    platform_.showFrame(frame, FrameRegion::whole());
+    frame.drawGlyph(0, 0, 'A', colour::kLightRed);  // another colour, the same text
+    platform_.showFrame(frame, {0, 0, 8, 16});
+    frame.drawGlyph(0, 1, 'B', colour::kYellow);
+    platform_.showFrame(frame, {8, 0, 16, 16});
+    ASSERT_EQ(fakePage().screen_texts.size(), 2u);
+    EXPECT_EQ(fakePage().screen_texts[0].substr(0, 2), "A\n");
+    EXPECT_EQ(fakePage().screen_texts[1].substr(0, 3), "AB\n");
+}
+
+// A whole run on the browser host: at each wait the page offers the keys of the screen on show,
+// and none once the run is over.
+TEST(BrowserHostRun, TheKeysOfferedAreThoseOfTheScreenOnShow) {
+    using namespace offered_key;
+    constexpr int kTitle = kEnter;
+    constexpr int kPrompt = kLine | kEnter;
+    constexpr int kContents = kUp | kDown | kEnter | kQ;
+    constexpr int kArticle = kEnter | kP;
+    constexpr int kRepair = kEnter;
+    const DomKeyDown enter{"Enter", "Enter", 0};
+    struct Case {
+        const char* name;
+        std::vector<DomKeyDown> keys;  // one at each wait
+        std::vector<int> offered;      // at each wait
+    };
+    const std::vector<Case> cases = {
+        {"the title, an empty line, an article and back, then Q",
+         {enter, enter, enter, enter, {"KeyQ", "q", 0}},
+         {kTitle, kPrompt, kContents, kArticle, kContents}},
+        {"a folder without the catalogue, then the repair screen",
+         {enter, {"KeyX", "x", 0}, enter, enter},
+         {kTitle, kPrompt, kPrompt, kRepair}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::resetPage();
+        PageFileSystem files;
+        files.addFile("MAG/VIEW.DAT", "1\r\nART.TXT Art\r\n");
+        files.addFile("MAG/ART.TXT", "One line\r\n");
+        ASSERT_TRUE(files.setCurrentFolder("MAG"));
+        BrowserPlatform platform;
+        BrowserPrinterPort printer;
+        for (const DomKeyDown& key : c.keys) {
+            fakePage().on_wait.push_back([&platform, key] { platform.keyDown(key); });
+        }
+        platform.startRun();
+        EXPECT_EQ(Viewer(platform, files, printer).run(), 0);
+        EXPECT_EQ(fakePage().offered_at_waits, c.offered);
+        EXPECT_EQ(fakePage().offered_keys, 0) << "the start screen takes no keys";
+    }
 }
 
 TEST_F(BrowserPlatformTest, TheStartScreenShowsTheReportAsText) {

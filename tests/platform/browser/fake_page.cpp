@@ -1,5 +1,7 @@
 #include "fake_page.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/browser/page_bridge.h"
@@ -51,6 +53,14 @@ void print(std::string_view utf8) {
     fakePage().printed.emplace_back(utf8);
 }
 
+void showScreenText(std::string_view utf8) {
+    fakePage().screen_texts.emplace_back(utf8);
+}
+
+void offerKeys(int keys) {
+    fakePage().offered_keys = keys;
+}
+
 double nowMs() {
     return fakePage().now_ms;
 }
@@ -63,10 +73,35 @@ void sleepMs(double duration_ms) {
 void waitForEvent() {
     auto& page = fakePage();
     ++page.waits;
+    page.offered_at_waits.push_back(page.offered_keys);
     if (page.on_wait.empty()) throw testing::PageScriptDone();
     const auto event = page.on_wait.front();
     page.on_wait.pop_front();
     event();
+}
+
+MemberFault openMember(int stream, int member) {
+    auto& page = fakePage();
+    const MemberFault fault = page.members.at(member).open_fault;
+    if (fault == MemberFault::kNone) page.streams[stream] = {member, 0};
+    return fault;
+}
+
+MemberRead readMember(int stream, std::span<std::uint8_t> buffer) {
+    auto& page = fakePage();
+    ++page.member_reads;
+    auto& read = page.streams.at(stream);
+    const testing::FakeMember& member = page.members.at(read.member);
+    if (read.position >= member.fault_after) return {0, member.fault};
+    const std::size_t end = std::min(member.bytes.size(), member.fault_after);
+    const std::size_t count = std::min(buffer.size(), end - read.position);
+    std::memcpy(buffer.data(), member.bytes.data() + read.position, count);
+    read.position += count;
+    return {count, MemberFault::kNone};
+}
+
+void closeMember(int stream) {
+    fakePage().streams.erase(stream);
 }
 
 }  // namespace zelk::page
