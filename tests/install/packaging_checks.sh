@@ -124,12 +124,13 @@ case "$check" in
             >/dev/null || fail "the sample archive does not export"
         # The unpacked program finds its window module from its own place, when a window opens
         # on a private X server.
+        rm -f "$scratch/display_fd"
         mkfifo "$scratch/display_fd"
         Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display_fd" \
             >/dev/null 2>&1 &
         xvfb=$!
         trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$scratch/display_fd"' EXIT
-        read -r display <"$scratch/display_fd"
+        read -r display <"$scratch/display_fd" || fail "Xvfb did not start"
         DISPLAY=":$display" "$unpacked/usr/bin/zelkview" 2>"$scratch/window.log" &
         viewer=$!
         module="$unpacked/usr/$window_module"
