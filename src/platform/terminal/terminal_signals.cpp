@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/posix/stop_request.h"
+
 namespace zelk {
 
 namespace {
@@ -30,6 +32,9 @@ std::array<struct sigaction, kCrashSignals.size()> g_previous_crash{};
 
 extern "C" void noteSignal(int signal_number) {
     const int saved_errno = errno;
+    if (signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP) {
+        requestStop();
+    }
     const auto byte = static_cast<unsigned char>(signal_number);
     // A full pipe has enough noted already; the byte may be lost.
     [[maybe_unused]] const ssize_t written = write(g_wake_pipe[1], &byte, 1);
@@ -62,6 +67,7 @@ bool makeNonBlocking(int fd) {
 
 bool TerminalSignals::install() {
     if (installed_) return true;
+    clearStopRequest();
     if (pipe(g_wake_pipe) != 0) return false;
     if (!makeNonBlocking(g_wake_pipe[0]) || !makeNonBlocking(g_wake_pipe[1])) {
         close(g_wake_pipe[0]);

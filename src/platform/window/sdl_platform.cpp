@@ -23,6 +23,7 @@
 #include "core/fatal_error.h"
 #include "core/key_mapping.h"
 #include "core/tick_clock.h"
+#include "platform/posix/stop_request.h"
 #include "platform/window/frame_scaler.h"
 #include "platform/window/wayland_seat.h"
 #include "platform/window/x_display.h"
@@ -77,6 +78,7 @@ std::array<struct sigaction, kEndSignals.size()> g_previous_actions{};
 extern "C" void noteEndSignal(int signal_number) {
     const int saved_errno = errno;
     g_end_signal = 1;
+    requestStop();
     const int wake_fd = g_wake_fd;
     if (wake_fd >= 0) {
         const char byte = 0;
@@ -306,6 +308,7 @@ SdlPlatform::SdlPlatform(PictureScaling scaling)
     : presenter_(scaling), terminal_(stderr, TerminalScreen::Colouring::kPlain) {
     // A signal noted for an earlier platform in this process has been answered already.
     g_end_signal = 0;
+    clearStopRequest();
     // Without a pipe (no descriptor left) a signal still interrupts a sleep of this thread.
     std::array<int, 2> ends{-1, -1};
     if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
