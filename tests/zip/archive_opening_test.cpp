@@ -1,5 +1,5 @@
 // What opening an archive costs the run at most: it ends at once when the process is asked to
-// end, whichever step it is in.
+// end, whichever step it is in, and only a few archives stay open however many a run meets.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -68,6 +68,40 @@ TEST(ArchiveOpening, TheProcesssEndRequestEndsTheOpeningAndLeavesNoVerdict) {
     EXPECT_EQ(files.openArchives(), 0);
     EXPECT_EQ(files.findMagazine(folder / "many.zip"), folder / "many.zip/");
     EXPECT_EQ(files.openArchives(), 1);
+}
+
+// A run that reads through many archives keeps only a few open: the one used longest ago
+// whose members are all closed makes room, and opens again when a path next needs it. One
+// whose member is being read stays open.
+TEST(ArchiveOpening, OnlyAFewArchivesStayOpenAndOneBeingReadStays) {
+    constexpr int kArchives = 7;
+    testing::TempFolder folder;
+    for (int archive = 1; archive <= kArchives; ++archive) {
+        RawZip zip;
+        zip.add("A.TXT", "in archive " + std::to_string(archive) + "\r\n");
+        ASSERT_TRUE(zip.write(folder / ("a" + std::to_string(archive) + ".zip")));
+    }
+    const auto member = [&folder](int archive) {
+        return folder / ("a" + std::to_string(archive) + ".zip/A.TXT");
+    };
+    PosixZipFileSystem files;
+    FileHandle held = 0;
+    ASSERT_EQ(files.openForReading(member(1), held), 0);
+    for (int round = 1; round <= 2; ++round) {
+        for (int archive = 2; archive <= kArchives; ++archive) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", archive " << archive);
+            FileHandle handle = 0;
+            ASSERT_EQ(files.openForReading(member(archive), handle), 0);
+            EXPECT_EQ(testing::readAll(files, handle).bytes,
+                      "in archive " + std::to_string(archive) + "\r\n");
+            EXPECT_EQ(files.close(handle), 0);
+            EXPECT_LE(files.openArchives(),
+                      static_cast<int>(PosixZipFileSystem::kMostOpenArchives));
+        }
+    }
+    EXPECT_EQ(files.archiveOpenings(), 1 + 2 * (kArchives - 1));
+    EXPECT_EQ(testing::readAll(files, held).bytes, "in archive 1\r\n");
+    EXPECT_EQ(files.close(held), 0);
 }
 
 }  // namespace
