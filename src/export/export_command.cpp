@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <new>
 
+#include "core/error_number.h"
+#include "core/fatal_error.h"
+#include "core/location.h"
 #include "core/magazine_files.h"
 #include "core/utf8.h"
 #include "export/site_export.h"
 #include "viewer/command_line.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 
@@ -21,33 +26,34 @@ void tell(std::FILE* stream, const std::string& message) {
     std::fprintf(stream, "zelkview: %s\n", safeForTerminal(message).c_str());
 }
 
+// The error stop met outside the viewer's own runs (memory that ran out while the magazine's
+// archive was opened, or while a page was made): its report line, made without the heap, and
+// its number as the exit status, as the viewer ends.
+int reportStop(int error_number, int location) {
+    Viewer::Report report;
+    const std::string_view line = Viewer::writeReport(report, error_number, location);
+    std::fprintf(stderr, "\n%.*s\n", static_cast<int>(line.size()), line.data());
+    return error_number;
+}
+
 }  // namespace
 
-int runExport(FileSystem& files, const std::optional<std::string>& magazine, OutputFolder& out) {
-    if (!magazine) {
-        tell(stderr, "--export needs the MAGAZINE to export");
-        std::fputs("Try 'zelkview --help'.\n", stderr);
-        return kUsageExitStatus;
-    }
+namespace {
+
+// The export once the command line is known to name a magazine: the exit status.
+int exportMagazine(FileSystem& files, const std::string& magazine, OutputFolder& out) {
     // As the viewer takes a MAGAZINE: a folder or an archive, or its one folder that holds the
     // catalogue, named byte for byte.
-    const std::optional<std::string> folder = files.findMagazine(*magazine);
+    const std::optional<std::string> folder = files.findMagazine(magazine);
     if (!folder) {
-        tell(stderr, *magazine + ": no " + std::string(kCatalogueFileName) + " there");
+        tell(stderr, magazine + ": no " + std::string(kCatalogueFileName) + " there");
         return kUsageExitStatus;
     }
     files.setExactPrefix(*folder);
 
-    ExportSummary summary;
-    try {
-        summary = SiteExport(files, *folder, out).run();
-    } catch (const std::exception& failure) {
-        tell(stderr, failure.what());
-        tell(stderr, out.name() + ": the export was not finished");
-        return kExportNotWrittenStatus;
-    }
+    const ExportSummary summary = SiteExport(files, *folder, out).run();
     if (!summary.catalogue_found) {
-        tell(stderr, *magazine + ": no " + std::string(kCatalogueFileName) + " there");
+        tell(stderr, magazine + ": no " + std::string(kCatalogueFileName) + " there");
         return kUsageExitStatus;
     }
     for (const std::string& failure : summary.failures) tell(stderr, failure);
@@ -61,6 +67,28 @@ int runExport(FileSystem& files, const std::optional<std::string>& magazine, Out
     tell(stderr, made + "; " + counted(summary.failures.size(), "error stop") +
                      " of the viewer, each on the page where it happens");
     return kExportFailuresStatus;
+}
+
+}  // namespace
+
+int runExport(FileSystem& files, const std::optional<std::string>& magazine, OutputFolder& out) {
+    if (!magazine) {
+        tell(stderr, "--export needs the MAGAZINE to export");
+        std::fputs("Try 'zelkview --help'.\n", stderr);
+        return kUsageExitStatus;
+    }
+    try {
+        return exportMagazine(files, *magazine, out);
+    } catch (const FatalError& stop) {
+        // Memory that ran out outside the viewer's runs, while the magazine's archive opened
+        // or a page was made, ends the export as it ends the viewer.
+        return reportStop(stop.errorNumber(), stop.location());
+    } catch (const std::bad_alloc&) {
+        return reportStop(error::kOutOfStringSpace, location::kUnknown);
+    } catch (const std::exception& failure) {
+        tell(stderr, std::string(failure.what()) + "; the export was not finished");
+        return kExportNotWrittenStatus;
+    }
 }
 
 }  // namespace zelk

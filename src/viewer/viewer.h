@@ -38,6 +38,10 @@ class Viewer {
 
     // "Error", two numbers of up to 11 characters each and " at pgm-ctr:", with room to spare.
     static constexpr std::size_t kReportCapacity = 64;
+    using Report = std::array<char, kReportCapacity>;
+    // The report line of an error stop, made in place without the heap; for a stop met before
+    // the viewer runs, too.
+    static std::string_view writeReport(Report& report, int error_number, int location);
 
   private:
     void runScreens(Console& console);
@@ -52,7 +56,7 @@ class Viewer {
     // What the magazine directory's bytes are, for the window's title.
     NameBytes directory_bytes_ = NameBytes::kHost;
     // Kept in place, since the stop may be reporting that memory ran out.
-    std::array<char, kReportCapacity> stop_report_{};
+    Report stop_report_{};
     std::size_t stop_report_length_ = 0;
 };
 

@@ -1,15 +1,12 @@
 // The program on a pseudo-terminal whose other end the test plays: a terminal that answers
 // nothing, or answers late, and a standard input that is no terminal at all.
+#include "support/pseudo_terminal.h"
+
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include "e2e/x_session.h"
@@ -22,68 +19,16 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
 
-// The viewer on a pseudo-terminal of 80x30; the test reads what it draws and types for it.
-class PseudoTerminal {
+// The viewer on a pseudo-terminal of 80x30, started in the source folder with no display.
+class ViewerTerminal : public PseudoTerminal {
   public:
-    explicit PseudoTerminal(const std::string& option) {
-        winsize size{};
-        size.ws_col = 80;
-        size.ws_row = 30;
-        pid_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) {
-            if (chdir(ZELK_SOURCE_DIR) != 0) _exit(126);
-            setenv("DISPLAY", "", 1);
-            execl(kViewer.c_str(), kViewer.c_str(), option.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PseudoTerminal() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-    }
-
-    // Reads until the output holds the text (it is then taken from what was read), or the
-    // deadline passes.
-    bool readUntil(std::string_view text, std::chrono::milliseconds timeout = 5s) {
-        const auto deadline = Clock::now() + timeout;
-        while (output_.find(text) == std::string::npos) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return false;
-            pollfd readable{master_, POLLIN, 0};
-            if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) return false;
-            char buffer[65536];
-            const ssize_t count = read(master_, buffer, sizeof buffer);
-            if (count <= 0) return false;
-            output_.append(buffer, static_cast<std::size_t>(count));
-        }
-        output_.erase(0, output_.find(text) + text.size());
-        return true;
-    }
-    void type(std::string_view bytes) const {
-        [[maybe_unused]] const ssize_t written = write(master_, bytes.data(), bytes.size());
-    }
-    int endWith(int signal_number) {
-        kill(pid_, signal_number);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int master_ = -1;
-    bool ended_ = false;
-    std::string output_;
+    explicit ViewerTerminal(const std::string& option)
+        : PseudoTerminal({kViewer, option}, {{"DISPLAY", ""}}, ZELK_SOURCE_DIR) {}
 };
 
 TEST(PseudoTerminalTest, ATerminalThatAnswersNothingGetsTextCellsWithinASecond) {
     const auto start = Clock::now();
-    PseudoTerminal terminal("--terminal");
+    ViewerTerminal terminal("--terminal");
     ASSERT_TRUE(terminal.readUntil("\x1b[c"));
     // Nothing answers: the title comes as text, and not long after the second's wait.
     ASSERT_TRUE(terminal.readUntil("ZELK MAGAZINE VIEW"));
@@ -94,7 +39,7 @@ TEST(PseudoTerminalTest, ATerminalThatAnswersNothingGetsTextCellsWithinASecond) 
 }
 
 TEST(PseudoTerminalTest, AnswersThatComeLateNeverReachTheScreensAsKeys) {
-    PseudoTerminal terminal("--terminal=cells");
+    ViewerTerminal terminal("--terminal=cells");
     // Only changed cells are sent, so a word is looked for, not a line with its blanks.
     ASSERT_TRUE(terminal.readUntil("CONTINUE", 10s));
     terminal.type("\r");

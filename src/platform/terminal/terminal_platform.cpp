@@ -87,8 +87,8 @@ void TerminalPlatform::recordStartState() {
 
 bool TerminalPlatform::openDisplay() {
     if (!recorded_ || isatty(output_fd_) != 1 || !signals_.install()) return false;
-    signals_.prepareCrashRestore(input_fd_, start_settings_,
-                                 std::string(kResetModes) + std::string(kLeaveScreen));
+    leave_bytes_ = std::string(kResetModes) + std::string(kLeaveScreen);
+    signals_.prepareCrashRestore(input_fd_, start_settings_, leave_bytes_);
     const termios raw = rawSettings(start_settings_);
     if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) return false;
     entered_ = true;
@@ -102,9 +102,10 @@ bool TerminalPlatform::openDisplay() {
                                                       ? ImagePainter::Protocol::kSixel
                                                       : ImagePainter::Protocol::kKitty);
     }
-    signals_.prepareCrashRestore(
-        input_fd_, start_settings_,
-        painter_->leaveModes() + std::string(kResetModes) + std::string(kLeaveScreen));
+    // Made now: the error stop may come when memory has run out, and leaving then must not
+    // allocate.
+    leave_bytes_ = painter_->leaveModes() + std::string(kResetModes) + std::string(kLeaveScreen);
+    signals_.prepareCrashRestore(input_fd_, start_settings_, leave_bytes_);
     signals_.armCrashRestore(true);
     send(std::string(kEnterScreen) + painter_->enterModes());
     repaintAll();
@@ -160,8 +161,7 @@ void TerminalPlatform::showFrame(const Framebuffer& frame, const FrameRegion& ch
 
 void TerminalPlatform::leave() {
     if (!entered_) return;
-    send((painter_ ? painter_->leaveModes() : std::string()) + std::string(kResetModes) +
-         std::string(kLeaveScreen));
+    send(leave_bytes_);
     // Unread input goes too: late answers of the terminal must not reach the shell.
     tcsetattr(input_fd_, TCSAFLUSH, &start_settings_);
     signals_.armCrashRestore(false);

@@ -78,6 +78,8 @@ class TerminalPlatform : public Platform {
     bool end_requested_ = false;
     bool fits_ = true;
     bool probing_ = false;
+    // What gives the terminal back: its modes reset, the run's screen left.
+    std::string leave_bytes_;
 
     TerminalSignals signals_;
     TerminalInputDecoder decoder_;
