@@ -132,7 +132,7 @@ int main(int argc, char** argv) try {
     if (command_line.export_to) {
         zelk::PosixZipFileSystem files;
         zelk::PosixOutputFolder out(*command_line.export_to);
-        return zelk::runExport(files, command_line.magazine, out);
+        return zelk::runExport(files, command_line.magazine, out, command_line.export_max_bytes);
     }
 
     zelk::PosixZipFileSystem files;

@@ -41,7 +41,8 @@ int reportStop(int error_number, int location) {
 namespace {
 
 // The export once the command line is known to name a magazine: the exit status.
-int exportMagazine(FileSystem& files, const std::string& magazine, OutputFolder& out) {
+int exportMagazine(FileSystem& files, const std::string& magazine, OutputFolder& out,
+                   std::uint64_t most_bytes) {
     // As the viewer takes a MAGAZINE: a folder or an archive, or its one folder that holds the
     // catalogue, named byte for byte.
     const std::optional<std::string> folder = files.findMagazine(magazine);
@@ -51,34 +52,48 @@ int exportMagazine(FileSystem& files, const std::string& magazine, OutputFolder&
     }
     files.setExactPrefix(*folder);
 
-    const ExportSummary summary = SiteExport(files, *folder, out).run();
+    const ExportSummary summary = SiteExport(files, *folder, out, most_bytes).run();
     if (!summary.catalogue_found) {
         tell(stderr, magazine + ": no " + std::string(kCatalogueFileName) + " there");
         return kUsageExitStatus;
     }
     for (const std::string& failure : summary.failures) tell(stderr, failure);
-    const std::string made = out.name() + ": " +
-                             counted(static_cast<std::size_t>(summary.articles), "article") + ", " +
-                             counted(static_cast<std::size_t>(summary.pages), "page");
-    if (summary.failures.empty()) {
+    for (const std::string& left_out : summary.left_out) tell(stderr, left_out);
+    std::string made = out.name() + ": " +
+                       counted(static_cast<std::size_t>(summary.articles), "article") + ", " +
+                       counted(static_cast<std::size_t>(summary.pages), "page");
+    if (summary.size_limit_reached) {
+        tell(stderr, made + "; stopped at the size limit of " + std::to_string(most_bytes) +
+                         " bytes (--max-size), the contents end where it stopped");
+        return kExportTooLargeStatus;
+    }
+    if (summary.failures.empty() && summary.left_out.empty()) {
         tell(stdout, made);
         return 0;
     }
-    tell(stderr, made + "; " + counted(summary.failures.size(), "error stop") +
-                     " of the viewer, each on the page where it happens");
+    if (!summary.failures.empty()) {
+        made += "; " + counted(summary.failures.size(), "error stop") +
+                " of the viewer, each on the page where it happens";
+    }
+    if (!summary.left_out.empty()) {
+        made += "; " + counted(summary.left_out.size(), "article") +
+                " outside the magazine, not exported";
+    }
+    tell(stderr, made);
     return kExportFailuresStatus;
 }
 
 }  // namespace
 
-int runExport(FileSystem& files, const std::optional<std::string>& magazine, OutputFolder& out) {
+int runExport(FileSystem& files, const std::optional<std::string>& magazine, OutputFolder& out,
+              std::uint64_t most_bytes) {
     if (!magazine) {
         tell(stderr, "--export needs the MAGAZINE to export");
         std::fputs("Try 'zelkview --help'.\n", stderr);
         return kUsageExitStatus;
     }
     try {
-        return exportMagazine(files, *magazine, out);
+        return exportMagazine(files, *magazine, out, most_bytes);
     } catch (const FatalError& stop) {
         // Memory that ran out outside the viewer's runs, while the magazine's archive opened
         // or a page was made, ends the export as it ends the viewer.

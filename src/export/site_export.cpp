@@ -1,5 +1,6 @@
 #include "export/site_export.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/colour.h"
@@ -28,6 +29,7 @@ constexpr std::size_t kEntryColumns = grid::kColumns;
 constexpr std::string_view kSoftware = "zelkview";
 // The text file of an article goes out in pieces of about this size.
 constexpr std::size_t kTextPieceBytes = 64 * 1024;
+constexpr char kPathSeparator = '/';
 
 std::string trimmedEntry(std::string_view entry) {
     const auto end = entry.find_last_not_of(' ');
@@ -46,6 +48,28 @@ std::string linesText(const ScreenLines& screen) {
     std::string text;
     for (const ScreenLines::Line& line : screen.lines()) text += cp437ToUtf8(line.bytes) + "\n";
     return text;
+}
+
+// A size as a person gives it: in the largest unit that divides it.
+std::string sizeText(std::uint64_t bytes) {
+    constexpr std::pair<unsigned, std::string_view> kUnits[] = {
+        {30, "GiB"}, {20, "MiB"}, {10, "KiB"}};
+    for (const auto& [shift, unit] : kUnits) {
+        const std::uint64_t size = std::uint64_t{1} << shift;
+        if (bytes >= size && bytes % size == 0) {
+            return std::to_string(bytes >> shift) + " " + std::string(unit);
+        }
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
+// A report page: a line end, then the lines in the report's colour, as the error stop leaves
+// the screen.
+ScreenLines reportScreen(std::initializer_list<std::string_view> lines) {
+    ScreenLines screen;
+    screen.add(kReportColour, "");
+    for (const std::string_view line : lines) screen.add(kReportColour, line);
+    return screen;
 }
 
 }  // namespace
@@ -69,6 +93,7 @@ ExportSummary SiteExport::run() {
         summary_.catalogue_found = false;
         return summary_;
     }
+    magazine_location_ = magazineLocation();
     if (const std::string refused = stamp_.begin(); !refused.empty()) {
         throw std::runtime_error(refused);
     }
@@ -77,21 +102,69 @@ ExportSummary SiteExport::run() {
         summary_.catalogue_found = false;
         return summary_;
     }
-    if (held_) writeHeldPage(false);
-    for (const Article& article : articles_) {
-        if (!article.name.empty()) writeText(article);
-    }
+    finishArticle();
     writeIndex();
     summary_.articles = static_cast<int>(articles_.size());
+    summary_.bytes_written = bytes_written_;
     return summary_;
 }
 
-void SiteExport::articleOpened(int article, std::string_view entry, std::string_view name) {
-    articles_.push_back({article, std::string(entry), std::string(name)});
-    pages_in_article_ = 0;
+// The folder that holds the catalogue, as the place where the catalogue really lies says.
+std::string SiteExport::magazineLocation() {
+    FileHandle handle = 0;
+    if (files_.openForReading(folder_ + std::string(kCatalogueFileName), handle) != 0) return {};
+    const std::string catalogue = files_.locationOf(handle);
+    static_cast<void>(files_.close(handle));
+    const std::size_t last = catalogue.rfind(kPathSeparator);
+    return last == std::string::npos ? std::string() : catalogue.substr(0, last);
 }
 
-void SiteExport::pageShown(int article, int page, const Framebuffer& screen,
+// A host that cannot tell where a file lies leaves it inside.
+bool SiteExport::liesOutside(std::string_view location) const {
+    if (location.empty()) return false;
+    return !location.starts_with(magazine_location_ + kPathSeparator);
+}
+
+const SiteExport::Article* SiteExport::exportedAt(std::string_view location) const {
+    if (location.empty()) return nullptr;
+    for (const Article& article : articles_) {
+        if (!article.outside && article.pages_of == article.number && article.location == location)
+            return &article;
+    }
+    return nullptr;
+}
+
+TourObserver::Next SiteExport::articleOpened(const OpenedArticle& opened) {
+    if (summary_.size_limit_reached) return Next::kEnd;
+    Article article{opened.article,
+                    std::string(opened.entry),
+                    std::string(opened.name),
+                    std::string(opened.location),
+                    opened.article,
+                    false,
+                    false};
+    if (liesOutside(opened.location)) {
+        article.outside = true;
+        articles_.push_back(article);
+        summary_.left_out.push_back("article " + std::to_string(article.number) + " (" +
+                                    trimmedEntry(article.entry) +
+                                    "): not exported, its file lies outside the magazine");
+        writeOutsidePage(article);
+        return Next::kNextArticle;
+    }
+    if (const Article* earlier = exportedAt(opened.location)) {
+        article.pages_of = earlier->number;
+        articles_.push_back(article);
+        return Next::kNextArticle;
+    }
+    article.has_text = true;
+    articles_.push_back(article);
+    paging_ = articles_.size() - 1;
+    pages_in_article_ = 0;
+    return Next::kPageThrough;
+}
+
+bool SiteExport::pageShown(int article, int page, const Framebuffer& screen,
                            std::span<const std::string> lines) {
     ScreenLines shown;
     const int ink = inkOf(screen);
@@ -103,12 +176,27 @@ void SiteExport::pageShown(int article, int page, const Framebuffer& screen,
                                std::to_string(page) + ": the screen is not the page's lines");
     }
     if (held_) writeHeldPage(true);
+    if (!limit_page_.empty()) return false;
     held_ = HeldPage{article, page, std::move(shown), screen};
     pages_in_article_ = page;
+    return true;
 }
 
 void SiteExport::articleClosed(int) {
+    finishArticle();
+}
+
+// The last page of the article being paged through, then its text.
+void SiteExport::finishArticle() {
     if (held_) writeHeldPage(false);
+    if (!paging_) return;
+    const Article& article = articles_[*paging_];
+    paging_.reset();
+    if (!limit_page_.empty() || summary_.size_limit_reached) {
+        writeTextLeftOut(article);
+    } else {
+        writeText(article);
+    }
 }
 
 void SiteExport::stopped(const Stop& stop) {
@@ -120,19 +208,22 @@ void SiteExport::stopped(const Stop& stop) {
         contents_report_ = stop.report;
         return;
     }
-    const bool opened = !articles_.empty() && articles_.back().number == stop.article;
+    const bool opened = paging_ && articles_[*paging_].number == stop.article;
     if (!opened) {
-        articles_.push_back({stop.article, stop.entry, {}});
+        articles_.push_back({stop.article, stop.entry, {}, {}, stop.article, false, false});
         pages_in_article_ = 0;
     }
     if (held_) writeHeldPage(true);
-    writeErrorPage(stop.article, pages_in_article_ + 1, stop.report, opened);
+    if (limit_page_.empty())
+        writeErrorPage(stop.article, pages_in_article_ + 1, stop.report, opened);
+    finishArticle();
 }
 
 void SiteExport::write(std::string_view file, std::string_view bytes) {
     std::string failed = stamp_.note(file);
     if (failed.empty()) failed = out_.writeFile(file, bytes);
     if (!failed.empty()) throw std::runtime_error(failed);
+    bytes_written_ += bytes.size();
 }
 
 std::string SiteExport::articleTitle(int article) const {
@@ -153,6 +244,9 @@ std::vector<NavigationLink> SiteExport::pageLinks(int article, int page, bool ne
     return links;
 }
 
+// A page that would take the site past its most bytes is not written: the page that says so
+// takes its place, and the tour ends. The page is held until it is written, so that memory
+// running out on the way (the viewer's error stop 14, where the page comes from) loses none.
 void SiteExport::writeHeldPage(bool next_follows) {
     const HeldPage& held = *held_;
     SitePage page;
@@ -160,12 +254,19 @@ void SiteExport::writeHeldPage(bool next_follows) {
     page.screen = held.screen;
     page.navigation = pageLinks(held.article, held.page, next_follows, true);
     page.navigation.push_back({"Picture", pictureFile(held.article, held.page), ""});
-    write(pageFile(held.article, held.page), pageHtml(page));
-
+    const std::string html = pageHtml(page);
     const std::string picture = encodePng(held.picture, {{"Title", page.title},
                                                          {"Description", linesText(held.screen)},
                                                          {"Software", std::string(kSoftware)}});
     if (picture.empty()) throw std::logic_error("no picture of " + page.title);
+    if (!fits(html.size() + picture.size())) {
+        const int article = held.article;
+        const int page_number = held.page;
+        held_.reset();
+        writeLimitPage(article, page_number);
+        return;
+    }
+    write(pageFile(held.article, held.page), html);
     write(pictureFile(held.article, held.page), picture);
     ++summary_.pages;
     held_.reset();
@@ -174,8 +275,7 @@ void SiteExport::writeHeldPage(bool next_follows) {
 void SiteExport::writeErrorPage(int article, int page, std::string_view report, bool opened) {
     SitePage error_page;
     error_page.title = articleTitle(article) + " - " + std::string(report);
-    error_page.screen.add(kReportColour, "");
-    error_page.screen.add(kReportColour, report);
+    error_page.screen = reportScreen({report});
     error_page.navigation = pageLinks(article, page, false, opened);
     error_page.note = opened ? "The viewer stops with this report when it reads this page."
                              : "The viewer stops with this report when it opens this article.";
@@ -183,29 +283,83 @@ void SiteExport::writeErrorPage(int article, int page, std::string_view report, 
     ++summary_.pages;
 }
 
+void SiteExport::writeOutsidePage(const Article& article) {
+    SitePage page;
+    page.title = articleTitle(article.number) + " - not exported";
+    page.screen = reportScreen({"Not exported: the file of this entry lies outside the magazine."});
+    page.navigation = pageLinks(article.number, 1, false, false);
+    page.note =
+        "The viewer shows the file this entry names, but it lies outside the magazine's folder, "
+        "and a site for publishing carries only the magazine's own files.";
+    write(pageFile(article.number, 1), pageHtml(page));
+    ++summary_.pages;
+}
+
+void SiteExport::writeLimitPage(int article, int page) {
+    SitePage limit;
+    limit.title = articleTitle(article) + " - the export stopped here";
+    const std::string most = sizeText(most_bytes_);
+    limit.screen =
+        reportScreen({"The export stopped here: the site reached its size limit, " + most + "."});
+    limit.navigation = pageLinks(article, page, false, false);
+    limit.note =
+        "The rest of the magazine is not in this site. An export with a larger "
+        "--max-size than " +
+        most + " writes it.";
+    limit_page_ = pageFile(article, page);
+    write(limit_page_, pageHtml(limit));
+    ++summary_.pages;
+    summary_.size_limit_reached = true;
+}
+
 // The article's lines as the viewer reads them, in UTF-8, each ended by a line feed. A read
-// that fails ends the text where the pager's pages end.
+// that fails ends the text where the pager's pages end. A text that would take the site past
+// its most bytes is left out, and the export stops.
 void SiteExport::writeText(const Article& article) {
     const std::string file = textFile(article.number);
-    write(file, "");
+    const std::string& temporary = file;
+    const auto check = [](const std::string& failed) {
+        if (!failed.empty()) throw std::runtime_error(failed);
+    };
+    check(stamp_.note(file));
+    check(out_.writeFile(temporary, ""));
+    std::uint64_t text_bytes = 0;
+    const auto append = [&](std::string& piece) {
+        if (!fits(text_bytes + piece.size())) return false;
+        check(out_.appendFile(temporary, piece));
+        text_bytes += piece.size();
+        piece.clear();
+        return true;
+    };
     WatchedFiles files(files_, folder_);
     TextFile text(files);
     std::string piece;
+    bool whole = true;
     try {
         text.open(article.name);
-        while (!text.atEnd()) {
+        while (whole && !text.atEnd()) {
             piece += cp437ToUtf8(text.readLine());
             piece += '\n';
-            if (piece.size() < kTextPieceBytes) continue;
-            if (std::string failed = out_.appendFile(file, piece); !failed.empty())
-                throw std::runtime_error(failed);
-            piece.clear();
+            if (piece.size() >= kTextPieceBytes) whole = append(piece);
         }
     } catch (const FatalError&) {
         // The article's pages end with the same stop, on its error page.
     }
-    if (std::string failed = out_.appendFile(file, piece); !failed.empty())
-        throw std::runtime_error(failed);
+    if (whole) whole = append(piece);
+    if (!whole) {
+        static_cast<void>(out_.removeFile(temporary));
+        summary_.size_limit_reached = true;
+        writeTextLeftOut(article);
+        return;
+    }
+    bytes_written_ += text_bytes;
+}
+
+// In place of a text the site had no room for, so that the pages' links still lead to a file.
+void SiteExport::writeTextLeftOut(const Article& article) {
+    write(textFile(article.number),
+          "The text of this article is not in the site: the export stopped at its size limit, " +
+              sizeText(most_bytes_) + ".\n");
 }
 
 void SiteExport::writeIndex() {
@@ -221,7 +375,7 @@ void SiteExport::writeIndex() {
         // make a link that cannot be seen or read out, so it is named by its number.
         std::string shown = article.entry.substr(0, kEntryColumns);
         if (trimmedEntry(shown).empty()) shown = "[entry " + std::to_string(article.number) + "]";
-        index.screen.add(kEntryColour, shown, pageFile(article.number, 1));
+        index.screen.add(kEntryColour, shown, pageFile(article.pages_of, 1));
     }
     if (!contents_report_.empty()) {
         index.screen.add(kReportColour, "");
@@ -229,6 +383,10 @@ void SiteExport::writeIndex() {
         index.note = articles_.empty()
                          ? "The viewer stops with this report before it shows the contents."
                          : "The viewer stops with this report on the way to the next entry.";
+    } else if (summary_.size_limit_reached) {
+        index.note = "The export stopped at its size limit, " + sizeText(most_bytes_) +
+                     ": the contents end with the last entry it reached.";
+        if (!limit_page_.empty()) index.navigation.push_back({"Where it stopped", limit_page_, ""});
     } else if (articles_.empty()) {
         index.note = "The catalogue lists no article.";
     }

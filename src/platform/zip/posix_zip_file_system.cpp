@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 
 #include "core/dos_name.h"
 #include "core/error_number.h"
@@ -58,13 +59,18 @@ std::optional<PosixZipFileSystem::Place> PosixZipFileSystem::placeOf(
     return place;
 }
 
-ZipArchive* PosixZipFileSystem::archiveOf(const Place& place) {
+PosixZipFileSystem::OpenArchive* PosixZipFileSystem::openArchiveOf(const Place& place) {
     for (OpenArchive& open : archives_) {
         if (open.serial != place.archive) continue;
         open.last_used = ++uses_;
-        return open.archive.get();
+        return &open;
     }
     return nullptr;
+}
+
+ZipArchive* PosixZipFileSystem::archiveOf(const Place& place) {
+    OpenArchive* open = openArchiveOf(place);
+    return open == nullptr ? nullptr : open->archive.get();
 }
 
 void PosixZipFileSystem::makeRoomForAnArchive() {
@@ -105,7 +111,11 @@ std::optional<PosixZipFileSystem::Serial> PosixZipFileSystem::archiveAt(
     if (std::unique_ptr<ZipArchive> archive = ZipArchive::openFile(host_path, bounds_)) {
         found = next_serial_++;
         ++openings_;
-        archives_.push_back(OpenArchive{*found, identity, std::move(archive), 0, ++uses_});
+        char* real_path = ::realpath(host_path.c_str(), nullptr);
+        std::string location = real_path == nullptr ? std::string() : std::string(real_path);
+        std::free(real_path);
+        archives_.push_back(
+            OpenArchive{*found, identity, std::move(location), std::move(archive), 0, ++uses_});
     }
     probed_.insert_or_assign(identity, Probe{version, found.has_value(), found});
     return found;
@@ -194,19 +204,24 @@ std::optional<EntryKind> PosixZipFileSystem::kindOf(const std::string& folder,
 
 int PosixZipFileSystem::openResolved(const ResolvedName& name, FileHandle& handle) {
     if (const auto place = placeOf(name.folder)) {
-        ZipArchive* archive = archiveOf(*place);
-        if (archive == nullptr) return error::kPathNotFound;
+        OpenArchive* open = openArchiveOf(*place);
+        if (open == nullptr) return error::kPathNotFound;
         std::unique_ptr<MemberStream> stream;
         if (const int failure =
-                archive->openMember(place->folder, name.name, name.names_folder, stream);
+                open->archive->openMember(place->folder, name.name, name.names_folder, stream);
             failure != 0) {
             return failure;
         }
-        handle = next_member_handle_--;
-        members_.emplace(handle, OpenMember{std::move(stream), place->archive});
-        for (OpenArchive& open : archives_) {
-            if (open.serial == place->archive) ++open.open_members;
+        std::string location;
+        if (!open->location.empty()) {
+            const std::string inside = open->archive->pathOf(place->folder);
+            location = open->location + kHostSeparator + inside +
+                       (inside.empty() ? "" : std::string(1, kHostSeparator)) + name.name;
         }
+        handle = next_member_handle_--;
+        members_.emplace(handle,
+                         OpenMember{std::move(stream), place->archive, std::move(location)});
+        ++open->open_members;
         return 0;
     }
     // An archive is a folder, and a folder does not open as a file.
@@ -223,6 +238,13 @@ int PosixZipFileSystem::read(FileHandle handle, std::span<std::uint8_t> buffer,
         return member->second.stream->read(buffer, bytes_read);
     }
     return PosixFileSystem::read(handle, buffer, bytes_read);
+}
+
+std::string PosixZipFileSystem::locationOf(FileHandle handle) {
+    if (const auto member = members_.find(handle); member != members_.end()) {
+        return member->second.location;
+    }
+    return PosixFileSystem::locationOf(handle);
 }
 
 int PosixZipFileSystem::close(FileHandle handle) {

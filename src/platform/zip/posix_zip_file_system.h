@@ -46,6 +46,8 @@ class PosixZipFileSystem : public PosixFileSystem {
 
     int read(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& bytes_read) override;
     int close(FileHandle handle) override;
+    // A member lies at its archive's path (links followed) and its path inside the archive.
+    std::string locationOf(FileHandle handle) override;
 
     int openMembers() const { return static_cast<int>(members_.size()); }
     int openArchives() const { return static_cast<int>(archives_.size()); }
@@ -75,7 +77,9 @@ class PosixZipFileSystem : public PosixFileSystem {
     static std::string placeText(const Place& place);
     // The place a folder's text names; nothing for a host folder.
     std::optional<Place> placeOf(const std::string& folder) const;
+    struct OpenArchive;
     // The open archive of a place; nullptr when it was closed since.
+    OpenArchive* openArchiveOf(const Place& place);
     ZipArchive* archiveOf(const Place& place);
 
     // The archive a host path names, opened when first named; nothing when the path names no
@@ -97,6 +101,7 @@ class PosixZipFileSystem : public PosixFileSystem {
     struct OpenArchive {
         Serial serial = 0;
         FileIdentity identity;
+        std::string location;  // the archive file's path, every link followed
         std::unique_ptr<ZipArchive> archive;
         int open_members = 0;
         std::uint64_t last_used = 0;
@@ -104,6 +109,7 @@ class PosixZipFileSystem : public PosixFileSystem {
     struct OpenMember {
         std::unique_ptr<MemberStream> stream;
         Serial archive = 0;
+        std::string location;
     };
 
     ZipArchive::Bounds bounds_;

@@ -236,6 +236,19 @@ std::optional<ZipArchive::EntryId> ZipArchive::folderAt(std::string_view path) c
     return folder;
 }
 
+std::string ZipArchive::pathOf(EntryId entry) const {
+    std::vector<std::string_view> parts;
+    for (EntryId at = entry; at != kTop && at < nodes_.size(); at = nodes_[at].parent) {
+        parts.push_back(nodes_[at].name);
+    }
+    std::string path;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if (!path.empty()) path += '/';
+        path += *part;
+    }
+    return path;
+}
+
 std::vector<ArchiveEntry> ZipArchive::entries(EntryId folder) const {
     const auto first =
         std::lower_bound(by_folder_.begin(), by_folder_.end(), folder,

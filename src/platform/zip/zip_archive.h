@@ -68,6 +68,8 @@ class ZipArchive {
     std::vector<ArchiveEntry> entries(EntryId folder) const;
     std::optional<EntryId> child(EntryId folder, std::string_view name, EntryKind kind) const;
     EntryId parent(EntryId entry) const { return nodes_[entry].parent; }
+    // The entry's path from the top, its parts' raw bytes joined by "/"; "" for the top.
+    std::string pathOf(EntryId entry) const;
     EntryKind kind(EntryId entry) const { return nodes_[entry].kind; }
 
     // A file entry's bytes from the start, or the error number of the failure (0 on success).
