@@ -100,6 +100,9 @@ int runExport(FileSystem& files, const std::optional<std::string>& magazine, Out
         return reportStop(stop.errorNumber(), stop.location());
     } catch (const std::bad_alloc&) {
         return reportStop(error::kOutOfStringSpace, location::kUnknown);
+    } catch (const ExportRefused& refused) {
+        tell(stderr, refused.what());
+        return kExportNotWrittenStatus;
     } catch (const std::exception& failure) {
         tell(stderr, std::string(failure.what()) + "; the export was not finished");
         return kExportNotWrittenStatus;

@@ -94,9 +94,7 @@ ExportSummary SiteExport::run() {
         return summary_;
     }
     magazine_location_ = magazineLocation();
-    if (const std::string refused = stamp_.begin(); !refused.empty()) {
-        throw std::runtime_error(refused);
-    }
+    if (const std::string refused = stamp_.begin(); !refused.empty()) throw ExportRefused(refused);
     write(kStyleSheetFile, siteStyleSheet());
     if (tourMagazine(files_, folder_, *this) == TourEnd::kNoCatalogue) {
         summary_.catalogue_found = false;
@@ -104,6 +102,9 @@ ExportSummary SiteExport::run() {
     }
     finishArticle();
     writeIndex();
+    if (const std::string failed = stamp_.finish(); !failed.empty()) {
+        throw std::runtime_error(failed);
+    }
     summary_.articles = static_cast<int>(articles_.size());
     summary_.bytes_written = bytes_written_;
     return summary_;
@@ -219,10 +220,17 @@ void SiteExport::stopped(const Stop& stop) {
     finishArticle();
 }
 
+// Every file is made whole under its temporary name and renamed into place, so that no file
+// of the site is ever a part of itself.
 void SiteExport::write(std::string_view file, std::string_view bytes) {
+    const std::string temporary = ExportStamp::temporaryName(file);
     std::string failed = stamp_.note(file);
-    if (failed.empty()) failed = out_.writeFile(file, bytes);
-    if (!failed.empty()) throw std::runtime_error(failed);
+    if (failed.empty()) failed = out_.writeFile(temporary, bytes);
+    if (failed.empty()) failed = out_.renameFile(temporary, file);
+    if (!failed.empty()) {
+        static_cast<void>(out_.removeFile(temporary));
+        throw std::runtime_error(failed);
+    }
     bytes_written_ += bytes.size();
 }
 
@@ -317,9 +325,11 @@ void SiteExport::writeLimitPage(int article, int page) {
 // its most bytes is left out, and the export stops.
 void SiteExport::writeText(const Article& article) {
     const std::string file = textFile(article.number);
-    const std::string& temporary = file;
-    const auto check = [](const std::string& failed) {
-        if (!failed.empty()) throw std::runtime_error(failed);
+    const std::string temporary = ExportStamp::temporaryName(file);
+    const auto check = [this, &temporary](const std::string& failed) {
+        if (failed.empty()) return;
+        static_cast<void>(out_.removeFile(temporary));
+        throw std::runtime_error(failed);
     };
     check(stamp_.note(file));
     check(out_.writeFile(temporary, ""));
@@ -352,6 +362,7 @@ void SiteExport::writeText(const Article& article) {
         writeTextLeftOut(article);
         return;
     }
+    check(out_.renameFile(temporary, file));
     bytes_written_ += text_bytes;
 }
 

@@ -16,6 +16,12 @@
 
 namespace zelk {
 
+// The folder given is refused before anything is written into it.
+class ExportRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // What an export made.
 struct ExportSummary {
     bool catalogue_found = true;  // false: the folder holds no catalogue, nothing was written
@@ -48,8 +54,8 @@ class SiteExport : public TourObserver {
           stamp_(out),
           most_bytes_(most_bytes) {}
 
-    // Writes the site. Throws std::runtime_error when the folder is refused or cannot be
-    // written; the failures of articles are only counted.
+    // Writes the site. Throws ExportRefused when the folder is refused, std::runtime_error when
+    // it cannot be written; the failures of articles are only counted.
     ExportSummary run();
 
     Next articleOpened(const OpenedArticle& opened) override;

@@ -1,19 +1,25 @@
-// What one export may write: at most its size limit, ending at a page that says so; an article
-// once however many entries name it; nothing from outside the magazine.
+// What one export may write, and where: at most its size limit, ending at a page that says so;
+// an article once however many entries name it; nothing from outside the magazine; only
+// inside OUT, however OUT is spelt; and whole files only, however the writing fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/error_number.h"
 #include "export/export_command.h"
+#include "export/export_stamp.h"
 #include "export/site_export.h"
 #include "export_fixture.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/posix/posix_output_folder.h"
 #include "platform/zip/posix_zip_file_system.h"
+#include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/zip_builder.h"
 
@@ -23,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::fileBytes;
 
-constexpr std::string_view kStamp = ".zelk-export";
+constexpr std::string_view kStamp = ExportStamp::kFileName;
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -101,6 +107,7 @@ TEST(ExportBounds, StopsAtItsSizeLimitAtAPageThatSaysSo) {
     EXPECT_LE(bytesOf(files) - files.at("index.html").size() - limit_page.size() -
                   files.at(SiteExport::textFile(1)).size(),
               kMostBytes);
+    EXPECT_EQ(ExportStamp::stateOf(fileBytes(site / kStamp)), ExportStamp::kFinished);
 }
 
 // An archive bomb: a small archive whose one member inflates to megabytes of lines, named by
@@ -227,6 +234,125 @@ TEST(ExportBounds, FilesOutsideTheMagazineAreNotExported) {
         }
         expectEveryLinkLeadsToAFile(scratch / "site");
     }
+}
+
+// A link to a folder is refused as OUT in every spelling the system would follow it by, and
+// the folder it leads to is left as it was; a new folder spelt so is made and written.
+TEST(ExportBounds, OutIsTheSamePathWithATrailingSlashOrDot) {
+    MemoryFileSystem magazine;
+    magazine.addFile("VIEW.DAT", testing::catalogue({"ONLYONE.TXT The only one"}));
+    magazine.addFile("ONLYONE.TXT", testing::dosText({"one line"}));
+    for (const char* spelling : {"lnk", "lnk/", "lnk/.", "lnk//", "lnk/./", "lnk/./."}) {
+        SCOPED_TRACE(spelling);
+        testing::TempFolder scratch;
+        scratch.makeFolder("empty");
+        scratch.makeLink("lnk", "empty");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(testing::exportInto(magazine, "", scratch / spelling), kExportNotWrittenStatus);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(fs::is_empty(scratch / "empty"));
+    }
+    for (const char* spelling : {"site/", "site/."}) {
+        SCOPED_TRACE(spelling);
+        testing::TempFolder scratch;
+        EXPECT_EQ(testing::exportInto(magazine, "", scratch / spelling), 0);
+        EXPECT_TRUE(fs::is_regular_file(scratch / "site/index.html"));
+    }
+}
+
+// A folder that fails every write once so many bytes went in, after writing as much of the
+// failing write as fits, as a full disk does.
+class FillingFolder : public OutputFolder {
+  public:
+    FillingFolder(const std::string& path, std::uint64_t room) : folder_(path), room_(room) {}
+
+    const std::string& name() const override { return folder_.name(); }
+    std::string open(Found& found) override { return folder_.open(found); }
+    std::optional<std::string> readFile(std::string_view file, std::size_t limit) override {
+        return folder_.readFile(file, limit);
+    }
+    std::string removeFile(std::string_view file) override { return folder_.removeFile(file); }
+    std::string writeFile(std::string_view file, std::string_view bytes) override {
+        return fill(bytes, [&](std::string_view part) { return folder_.writeFile(file, part); });
+    }
+    std::string appendFile(std::string_view file, std::string_view bytes) override {
+        return fill(bytes, [&](std::string_view part) { return folder_.appendFile(file, part); });
+    }
+    std::string renameFile(std::string_view from, std::string_view to) override {
+        return folder_.renameFile(from, to);
+    }
+
+  private:
+    std::string fill(std::string_view bytes,
+                     const std::function<std::string(std::string_view)>& put) {
+        const auto fitting = static_cast<std::size_t>(std::min<std::uint64_t>(room_, bytes.size()));
+        room_ -= fitting;
+        const std::string put_failure = put(bytes.substr(0, fitting));
+        if (!put_failure.empty()) return put_failure;
+        if (fitting < bytes.size()) return folder_.name() + ": No space left on device";
+        return {};
+    }
+
+    PosixOutputFolder folder_;
+    std::uint64_t room_;
+};
+
+// Wherever the disk fills, the export ends with status 3, every file of the site that is there
+// is whole (as a complete export writes it), and the mark says the export is unfinished. The
+// next export clears what the failed one left.
+TEST(ExportBounds, AFailedExportLeavesNoHalfFile) {
+    MemoryFileSystem magazine;
+    testing::addAwkwardMagazine(magazine);
+    testing::TempFolder scratch;
+    ASSERT_EQ(testing::exportInto(magazine, "", scratch / "whole"), 0);
+    const auto whole = siteFiles(scratch / "whole");
+    std::uint64_t all_bytes = 0;
+    for (const auto& entry : fs::directory_iterator(scratch / "whole")) {
+        all_bytes += fs::file_size(entry.path());
+    }
+    // The mark grows as the files are written: the disk fills at points all along the way.
+    constexpr std::uint64_t kPoints = 60;
+    for (std::uint64_t room = 0; room < all_bytes; room += all_bytes / kPoints + 1) {
+        SCOPED_TRACE(::testing::Message() << "full after " << room << " bytes");
+        const fs::path site = scratch / ("site-" + std::to_string(room));
+        FillingFolder out(site.string(), room);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runExport(magazine, std::string(), out), kExportNotWrittenStatus);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        if (!fs::exists(site)) continue;
+        for (const auto& [name, content] : siteFiles(site)) {
+            ASSERT_EQ(whole.count(name), 1u) << name << " is no file of the site";
+            EXPECT_EQ(content, whole.at(name)) << name;
+        }
+        if (fs::exists(site / kStamp)) {
+            EXPECT_EQ(ExportStamp::stateOf(fileBytes(site / kStamp)), ExportStamp::kUnfinished);
+            PosixOutputFolder again(site.string());
+            ASSERT_EQ(runExport(magazine, std::string(), again), 0);
+            EXPECT_EQ(siteFiles(site), whole);
+        }
+    }
+}
+
+// The real program, each file it writes limited in size (as `ulimit -f`): the text file that
+// does not fit fails, and nothing of it is left under its name.
+TEST(ExportBounds, AFileTooLargeForTheDiskLeavesNoHalfFile) {
+    testing::TempFolder scratch;
+    scratch.writeFile("MAG/VIEW.DAT", testing::catalogue({"LONG.TXT    Long"}));
+    scratch.writeFile("MAG/LONG.TXT", articleOfLines(1500));  // a text file of 120 KB
+    testing::ProgramRun run;
+    run.argv = {testing::viewerProgram(), "--export", scratch / "site", scratch / "MAG"};
+    run.environment = testing::headlessEnvironment();
+    run.file_size_bytes = 64 * 1024;
+    const testing::ProgramEnd end = testing::runProgram(run);
+    EXPECT_EQ(end.status, kExportNotWrittenStatus);
+    EXPECT_EQ(std::count(end.standard_error.begin(), end.standard_error.end(), '\n'), 1)
+        << end.standard_error;
+    EXPECT_TRUE(contains(end.standard_error, "the export was not finished"));
+    const fs::path site = scratch / "site";
+    EXPECT_FALSE(fs::exists(site / SiteExport::textFile(1)));
+    EXPECT_TRUE(fs::exists(site / SiteExport::pageFile(1, 63)));
+    EXPECT_EQ(ExportStamp::stateOf(fileBytes(site / kStamp)), ExportStamp::kUnfinished);
 }
 
 }  // namespace
