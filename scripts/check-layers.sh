@@ -18,7 +18,7 @@ declare -A allowed=(
     [platform/terminal]="platform/terminal platform/posix core"
     [platform/zip]="platform/zip platform/posix core"
     [platform/browser]="platform/browser platform/memory core"
-    [export]="export viewer platform/memory core"
+    [export]="export viewer screens contents platform/memory core"
 )
 
 # The folder a header path belongs to: platform/<host>/x.h -> platform/<host>, core/x.h -> core.

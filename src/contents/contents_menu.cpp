@@ -76,15 +76,15 @@ void ContentsMenu::flushKeys() {
 }
 
 void ContentsMenu::drawScreen(const ViewerState& state) {
-    console_.setColour(colour::kYellow);
+    console_.setColour(kEntryColour);
     console_.clear();
     const int first_shown = selection_ - row_ + 1;
     for (int row = kFirstRow; row <= list_rows_; ++row) {
         writeRow(catalogueEntry(state, first_shown + row - 1, location::kContentsMenuEntry));
     }
-    if (entries_ > 0) drawEntry(state, row_, selection_, colour::kBrightWhite);
+    if (entries_ > 0) drawEntry(state, row_, selection_, kHighlightColour);
     console_.moveTo(list_rows_ + 1, kFirstColumn);
-    console_.setColour(colour::kYellow);
+    console_.setColour(kEntryColour);
     writeRow(kQuitLine);
 }
 
@@ -125,13 +125,13 @@ void ContentsMenu::up(ViewerState& state) {
 // when the view has to move, the whole screen is drawn again around the new highlight.
 void ContentsMenu::moveHighlight(ViewerState& state, int selection, int row) {
     const bool same_view = selection - row == selection_ - row_;
-    if (same_view) drawEntry(state, row_, selection_, colour::kYellow);
+    if (same_view) drawEntry(state, row_, selection_, kEntryColour);
     selection_ = selection;
     row_ = row;
     state.selection = static_cast<float>(selection_);
     state.menu_row = static_cast<float>(row_);
     if (same_view) {
-        drawEntry(state, row_, selection_, colour::kBrightWhite);
+        drawEntry(state, row_, selection_, kHighlightColour);
     } else {
         drawScreen(state);
     }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/colour.h"
 #include "core/console.h"
 #include "core/viewer_state.h"
 
@@ -12,6 +13,11 @@ enum class MenuChoice { OpenArticle, Quit };
 // The list of articles with its highlight and the quit line.
 class ContentsMenu {
   public:
+    // The entries and the quit line are written in this colour, the highlighted entry in the
+    // other.
+    static constexpr int kEntryColour = colour::kYellow;
+    static constexpr int kHighlightColour = colour::kBrightWhite;
+
     explicit ContentsMenu(Console& console) : console_(console) {}
     MenuChoice run(ViewerState& state);
 

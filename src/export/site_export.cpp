@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "contents/contents_menu.h"
 #include "core/colour.h"
 #include "core/console.h"
 #include "core/fatal_error.h"
@@ -12,19 +13,20 @@
 #include "export/utf8_text.h"
 #include "export/viewer_tour.h"
 #include "export/watched_files.h"
+#include "screens/title_animation.h"
+#include "viewer/viewer.h"
 
 namespace zelk {
 
 namespace {
 
 // The magazine's name, as its title screen shows it, heads the contents in the title's colour
-// and column.
-constexpr std::string_view kHeading = "ZELK MAGAZINE VIEW";
-constexpr int kHeadingColumn = 30;
-constexpr int kHeadingColour = colour::kLightRed;
-constexpr int kEntryColour = colour::kYellow;
-// The error stop writes its report in light grey, after one line end.
-constexpr int kReportColour = colour::kLightGrey;
+// and column; the entries are in the menu's colour, the reports in the error stop's.
+constexpr std::string_view kHeading = TitleAnimation::kTitleText;
+constexpr int kHeadingColumn = TitleAnimation::kTitleColumn;
+constexpr int kHeadingColour = TitleAnimation::kTitleColour;
+constexpr int kEntryColour = ContentsMenu::kEntryColour;
+constexpr int kReportColour = Viewer::kReportColour;
 constexpr std::size_t kEntryColumns = grid::kColumns;
 constexpr std::string_view kSoftware = "zelkview";
 // The text file of an article goes out in pieces of about this size.

@@ -79,7 +79,7 @@ void Viewer::showArticleTitle() {
 int Viewer::errorStop(Console& console, int error_number, int location) {
     stop_report_length_ = writeReport(stop_report_, error_number, location).size();
     console.restoreStartState();
-    console.setColour(colour::kLightGrey);
+    console.setColour(kReportColour);
     console.endLine();
     console.write(stopReport());
     return error_number;

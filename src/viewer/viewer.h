@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/colour.h"
 #include "core/file_system.h"
 #include "core/platform.h"
 #include "core/printer.h"
@@ -36,6 +37,8 @@ class Viewer {
     // elsewhere (a message box); empty after the normal end.
     std::string_view stopReport() const { return {stop_report_.data(), stop_report_length_}; }
 
+    // The error stop writes its report in this colour, after one line end.
+    static constexpr int kReportColour = colour::kLightGrey;
     // "Error", two numbers of up to 11 characters each and " at pgm-ctr:", with room to spare.
     static constexpr std::size_t kReportCapacity = 64;
     using Report = std::array<char, kReportCapacity>;
