@@ -132,7 +132,8 @@ int main(int argc, char** argv) try {
     if (command_line.export_to) {
         zelk::PosixZipFileSystem files;
         zelk::PosixOutputFolder out(*command_line.export_to);
-        return zelk::runExport(files, command_line.magazine, out, command_line.export_max_bytes);
+        return zelk::runExport(files, command_line.magazine, out,
+                               {command_line.export_max_bytes, isatty(STDERR_FILENO) == 1});
     }
 
     zelk::PosixZipFileSystem files;

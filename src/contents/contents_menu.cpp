@@ -21,13 +21,6 @@ constexpr int kFirstRow = 1;
 constexpr int kFirstColumn = 1;
 constexpr int kFirstEntry = 1;
 
-// The largest whole number not above the count, within the entries the catalogue can hold.
-int entriesRead(float count) {
-    if (!(count >= static_cast<float>(kFirstEntry))) return 0;  // NaN too
-    if (count >= static_cast<float>(kLastEntryIndex)) return kLastEntryIndex;
-    return static_cast<int>(std::floor(count));
-}
-
 // A row or index from the state as the nearest whole number between the bounds.
 int wholeWithin(float value, int lowest, int highest) {
     if (std::isnan(value)) return lowest;
@@ -38,6 +31,13 @@ int wholeWithin(float value, int lowest, int highest) {
 }
 
 }  // namespace
+
+// The largest whole number not above the count, within the entries the catalogue can hold.
+int ContentsMenu::entriesRead(float count) {
+    if (!(count >= static_cast<float>(kFirstEntry))) return 0;  // NaN too
+    if (count >= static_cast<float>(kLastEntryIndex)) return kLastEntryIndex;
+    return static_cast<int>(std::floor(count));
+}
 
 MenuChoice ContentsMenu::run(ViewerState& state) {
     place(state);

@@ -21,6 +21,9 @@ class ContentsMenu {
     explicit ContentsMenu(Console& console) : console_(console) {}
     MenuChoice run(ViewerState& state);
 
+    // The entries the menu lists for the catalogue's count: its whole part, 0 to 100.
+    static int entriesRead(float count);
+
   private:
     // Takes the entries from the count and puts the highlight from the state onto an entry
     // that exists, on a row that shows it, both whole.

@@ -10,6 +10,7 @@
 #include "core/location.h"
 #include "core/magazine_files.h"
 #include "core/utf8.h"
+#include "export/export_progress.h"
 #include "export/site_export.h"
 #include "viewer/command_line.h"
 #include "viewer/viewer.h"
@@ -42,7 +43,7 @@ namespace {
 
 // The export once the command line is known to name a magazine: the exit status.
 int exportMagazine(FileSystem& files, const std::string& magazine, OutputFolder& out,
-                   std::uint64_t most_bytes) {
+                   std::uint64_t most_bytes, ExportProgress& progress) {
     // As the viewer takes a MAGAZINE: a folder or an archive, or its one folder that holds the
     // catalogue, named byte for byte.
     const std::optional<std::string> folder = files.findMagazine(magazine);
@@ -52,7 +53,8 @@ int exportMagazine(FileSystem& files, const std::string& magazine, OutputFolder&
     }
     files.setExactPrefix(*folder);
 
-    const ExportSummary summary = SiteExport(files, *folder, out, most_bytes).run();
+    const ExportSummary summary = SiteExport(files, *folder, out, most_bytes, &progress).run();
+    progress.finish();
     if (!summary.catalogue_found) {
         tell(stderr, magazine + ": no " + std::string(kCatalogueFileName) + " there");
         return kUsageExitStatus;
@@ -86,24 +88,29 @@ int exportMagazine(FileSystem& files, const std::string& magazine, OutputFolder&
 }  // namespace
 
 int runExport(FileSystem& files, const std::optional<std::string>& magazine, OutputFolder& out,
-              std::uint64_t most_bytes) {
+              const ExportOptions& options) {
     if (!magazine) {
         tell(stderr, "--export needs the MAGAZINE to export");
         std::fputs("Try 'zelkview --help'.\n", stderr);
         return kUsageExitStatus;
     }
+    ExportProgress progress(stderr, options.progress);
     try {
-        return exportMagazine(files, *magazine, out, most_bytes);
+        return exportMagazine(files, *magazine, out, options.most_bytes, progress);
     } catch (const FatalError& stop) {
         // Memory that ran out outside the viewer's runs, while the magazine's archive opened
         // or a page was made, ends the export as it ends the viewer.
+        progress.finish();
         return reportStop(stop.errorNumber(), stop.location());
     } catch (const std::bad_alloc&) {
+        progress.finish();
         return reportStop(error::kOutOfStringSpace, location::kUnknown);
     } catch (const ExportRefused& refused) {
+        progress.finish();
         tell(stderr, refused.what());
         return kExportNotWrittenStatus;
     } catch (const std::exception& failure) {
+        progress.finish();
         tell(stderr, std::string(failure.what()) + "; the export was not finished");
         return kExportNotWrittenStatus;
     }

@@ -20,8 +20,13 @@ inline constexpr int kExportTooLargeStatus = 4;    // stopped at the most bytes 
 // zelkview --export OUT MAGAZINE: the magazine's folder as read through the file system (a
 // plain prefix of its names, "/" put after it), written as a web site into the folder. Tells
 // what it made on the standard output and every failure on the standard error; returns the
-// exit status. The site's files stop at most_bytes.
+// exit status.
+struct ExportOptions {
+    std::uint64_t most_bytes = kDefaultExportMaxBytes;  // the site's files stop here
+    // The standard error is a terminal: how far the export has come is shown there.
+    bool progress = false;
+};
 int runExport(FileSystem& files, const std::optional<std::string>& magazine, OutputFolder& out,
-              std::uint64_t most_bytes = kDefaultExportMaxBytes);
+              const ExportOptions& options = {});
 
 }  // namespace zelk

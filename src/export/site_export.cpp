@@ -32,6 +32,8 @@ constexpr std::string_view kSoftware = "zelkview";
 // The text file of an article goes out in pieces of about this size.
 constexpr std::size_t kTextPieceBytes = 64 * 1024;
 constexpr char kPathSeparator = '/';
+// A page of the site is a few kilobytes; one read back is never near this.
+constexpr std::size_t kLongestPageBytes = 1 << 20;
 
 std::string trimmedEntry(std::string_view entry) {
     const auto end = entry.find_last_not_of(' ');
@@ -103,6 +105,7 @@ ExportSummary SiteExport::run() {
         return summary_;
     }
     finishArticle();
+    if (!articles_.empty()) completePages(articles_.back(), nullptr);
     writeIndex();
     if (const std::string failed = stamp_.finish(); !failed.empty()) {
         throw std::runtime_error(failed);
@@ -148,7 +151,7 @@ TourObserver::Next SiteExport::articleOpened(const OpenedArticle& opened) {
                     false};
     if (liesOutside(opened.location)) {
         article.outside = true;
-        articles_.push_back(article);
+        addArticle(article);
         summary_.left_out.push_back("article " + std::to_string(article.number) + " (" +
                                     trimmedEntry(article.entry) +
                                     "): not exported, its file lies outside the magazine");
@@ -157,11 +160,11 @@ TourObserver::Next SiteExport::articleOpened(const OpenedArticle& opened) {
     }
     if (const Article* earlier = exportedAt(opened.location)) {
         article.pages_of = earlier->number;
-        articles_.push_back(article);
+        addArticle(article);
         return Next::kNextArticle;
     }
     article.has_text = true;
-    articles_.push_back(article);
+    addArticle(article);
     paging_ = articles_.size() - 1;
     pages_in_article_ = 0;
     return Next::kPageThrough;
@@ -182,6 +185,7 @@ bool SiteExport::pageShown(int article, int page, const Framebuffer& screen,
     if (!limit_page_.empty()) return false;
     held_ = HeldPage{article, page, std::move(shown), screen};
     pages_in_article_ = page;
+    showProgress();
     return true;
 }
 
@@ -213,7 +217,7 @@ void SiteExport::stopped(const Stop& stop) {
     }
     const bool opened = paging_ && articles_[*paging_].number == stop.article;
     if (!opened) {
-        articles_.push_back({stop.article, stop.entry, {}, {}, stop.article, false, false});
+        addArticle({stop.article, stop.entry, {}, {}, stop.article, false, false});
         pages_in_article_ = 0;
     }
     if (held_) writeHeldPage(true);
@@ -234,6 +238,51 @@ void SiteExport::write(std::string_view file, std::string_view bytes) {
         throw std::runtime_error(failed);
     }
     bytes_written_ += bytes.size();
+}
+
+// A page of an article waits under its temporary name until the article has ended and the
+// page can say how many there are and where the next article begins (completePages).
+void SiteExport::writePage(int article, int page, std::string_view html) {
+    const std::string file = pageFile(article, page);
+    std::string failed = stamp_.note(file);
+    if (failed.empty()) failed = out_.writeFile(ExportStamp::temporaryName(file), html);
+    if (!failed.empty()) throw std::runtime_error(failed);
+    bytes_written_ += html.size();
+    for (Article& known : articles_) {
+        if (known.number == article) known.page_files = std::max(known.page_files, page);
+    }
+    ++summary_.pages;
+}
+
+// An article is known once its entry is reached; the one before it has then ended, and its
+// pages learn their number and where the next article begins.
+void SiteExport::addArticle(Article article) {
+    if (!articles_.empty()) completePages(articles_.back(), &article);
+    articles_.push_back(std::move(article));
+    showProgress();
+}
+
+void SiteExport::completePages(const Article& article, const Article* next) {
+    std::optional<NavigationLink> next_article;
+    if (next != nullptr) next_article = {"Next article", pageFile(next->pages_of, 1), ""};
+    for (int page = 1; page <= article.page_files; ++page) {
+        const std::string file = pageFile(article.number, page);
+        const std::string temporary = ExportStamp::temporaryName(file);
+        const std::optional<std::string> html = out_.readFile(temporary, kLongestPageBytes);
+        std::string failed = html ? std::string() : out_.name() + "/" + temporary + ": not found";
+        if (failed.empty()) {
+            failed =
+                out_.writeFile(temporary, completedPage(*html, article.page_files, next_article));
+        }
+        if (failed.empty()) failed = out_.renameFile(temporary, file);
+        if (!failed.empty()) throw std::runtime_error(failed);
+    }
+}
+
+void SiteExport::showProgress() {
+    if (progress_ == nullptr) return;
+    const int article = articles_.empty() ? 1 : articles_.back().number;
+    progress_->show(article, std::max(entries_, article), summary_.pages);
 }
 
 std::string SiteExport::articleTitle(int article) const {
@@ -262,6 +311,7 @@ void SiteExport::writeHeldPage(bool next_follows) {
     SitePage page;
     page.title = articleTitle(held.article) + " - page " + std::to_string(held.page);
     page.screen = held.screen;
+    page.page = held.page;
     page.navigation = pageLinks(held.article, held.page, next_follows, true);
     page.navigation.push_back({"Picture", pictureFile(held.article, held.page), ""});
     const std::string html = pageHtml(page);
@@ -276,9 +326,8 @@ void SiteExport::writeHeldPage(bool next_follows) {
         writeLimitPage(article, page_number);
         return;
     }
-    write(pageFile(held.article, held.page), html);
     write(pictureFile(held.article, held.page), picture);
-    ++summary_.pages;
+    writePage(held.article, held.page, html);
     held_.reset();
 }
 
@@ -286,23 +335,23 @@ void SiteExport::writeErrorPage(int article, int page, std::string_view report, 
     SitePage error_page;
     error_page.title = articleTitle(article) + " - " + std::string(report);
     error_page.screen = reportScreen({report});
+    error_page.page = page;
     error_page.navigation = pageLinks(article, page, false, opened);
     error_page.note = opened ? "The viewer stops with this report when it reads this page."
                              : "The viewer stops with this report when it opens this article.";
-    write(pageFile(article, page), pageHtml(error_page));
-    ++summary_.pages;
+    writePage(article, page, pageHtml(error_page));
 }
 
 void SiteExport::writeOutsidePage(const Article& article) {
     SitePage page;
     page.title = articleTitle(article.number) + " - not exported";
     page.screen = reportScreen({"Not exported: the file of this entry lies outside the magazine."});
+    page.page = 1;
     page.navigation = pageLinks(article.number, 1, false, false);
     page.note =
         "The viewer shows the file this entry names, but it lies outside the magazine's folder, "
         "and a site for publishing carries only the magazine's own files.";
-    write(pageFile(article.number, 1), pageHtml(page));
-    ++summary_.pages;
+    writePage(article.number, 1, pageHtml(page));
 }
 
 void SiteExport::writeLimitPage(int article, int page) {
@@ -311,14 +360,14 @@ void SiteExport::writeLimitPage(int article, int page) {
     const std::string most = sizeText(most_bytes_);
     limit.screen =
         reportScreen({"The export stopped here: the site reached its size limit, " + most + "."});
+    limit.page = page;
     limit.navigation = pageLinks(article, page, false, false);
     limit.note =
         "The rest of the magazine is not in this site. An export with a larger "
         "--max-size than " +
         most + " writes it.";
     limit_page_ = pageFile(article, page);
-    write(limit_page_, pageHtml(limit));
-    ++summary_.pages;
+    writePage(article, page, pageHtml(limit));
     summary_.size_limit_reached = true;
 }
 

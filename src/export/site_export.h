@@ -10,6 +10,7 @@
 #include "core/file_system.h"
 #include "core/framebuffer.h"
 #include "core/output_folder.h"
+#include "export/export_progress.h"
 #include "export/export_stamp.h"
 #include "export/site_html.h"
 #include "export/tour_observer.h"
@@ -47,17 +48,20 @@ struct ExportSummary {
 // so, followed only by the contents.
 class SiteExport : public TourObserver {
   public:
-    SiteExport(FileSystem& files, std::string folder, OutputFolder& out, std::uint64_t most_bytes)
+    SiteExport(FileSystem& files, std::string folder, OutputFolder& out, std::uint64_t most_bytes,
+               ExportProgress* progress = nullptr)
         : files_(files),
           folder_(std::move(folder)),
           out_(out),
           stamp_(out),
-          most_bytes_(most_bytes) {}
+          most_bytes_(most_bytes),
+          progress_(progress) {}
 
     // Writes the site. Throws ExportRefused when the folder is refused, std::runtime_error when
     // it cannot be written; the failures of articles are only counted.
     ExportSummary run();
 
+    void contentsShown(int entries) override { entries_ = entries; }
     Next articleOpened(const OpenedArticle& opened) override;
     bool pageShown(int article, int page, const Framebuffer& screen,
                    std::span<const std::string> lines) override;
@@ -86,9 +90,14 @@ class SiteExport : public TourObserver {
                                 // that named the same file before
         bool outside = false;   // its file lies outside the magazine: not exported
         bool has_text = false;  // its pages link its text file
+        int page_files = 0;     // its pages written so far, report pages included
     };
 
     void write(std::string_view file, std::string_view bytes);
+    void writePage(int article, int page, std::string_view html);
+    void addArticle(Article article);
+    void completePages(const Article& article, const Article* next);
+    void showProgress();
     bool fits(std::uint64_t bytes) const { return bytes_written_ + bytes <= most_bytes_; }
     std::string magazineLocation();
     bool liesOutside(std::string_view location) const;
@@ -110,7 +119,9 @@ class SiteExport : public TourObserver {
     OutputFolder& out_;
     ExportStamp stamp_;
     std::uint64_t most_bytes_;
+    ExportProgress* progress_;
     std::uint64_t bytes_written_ = 0;
+    int entries_ = 0;  // as the contents list them
     ExportSummary summary_;
     std::vector<Article> articles_;
     std::optional<HeldPage> held_;

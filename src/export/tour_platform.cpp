@@ -4,6 +4,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "contents/contents_menu.h"
 #include "core/fatal_error.h"
 #include "core/key_press.h"
 
@@ -45,6 +46,7 @@ KeyPress TourPlatform::nextKey() {
                 return KeyPress::character(key::kEnter);
             }
             stage_ = Stage::kMenu;
+            observer_.contentsShown(ContentsMenu::entriesRead(state_->entry_count));
             return contentsKey();
         case Stage::kMenu:
             return contentsKey();

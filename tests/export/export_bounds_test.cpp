@@ -35,12 +35,17 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-// The site's files by name, the mark left out.
+// A file under its temporary name: hidden, and no page of the site.
+bool isTemporary(std::string_view name) {
+    return name.starts_with(".") && name.ends_with(".partial");
+}
+
+// The site's files by name, the mark and the files still under their temporary names left out.
 std::map<std::string, std::string> siteFiles(const fs::path& site) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(site)) {
         const std::string name = entry.path().filename().string();
-        if (name != kStamp) files[name] = fileBytes(entry.path());
+        if (name != kStamp && !isTemporary(name)) files[name] = fileBytes(entry.path());
     }
     return files;
 }
@@ -87,7 +92,7 @@ TEST(ExportBounds, StopsAtItsSizeLimitAtAPageThatSaysSo) {
     const fs::path site = scratch / "site";
     PosixOutputFolder out(site);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runExport(magazine, std::string(), out, kMostBytes), kExportTooLargeStatus);
+    EXPECT_EQ(runExport(magazine, std::string(), out, {kMostBytes}), kExportTooLargeStatus);
     EXPECT_TRUE(contains(::testing::internal::GetCapturedStderr(), "size limit"));
 
     const auto files = siteFiles(site);
@@ -130,7 +135,7 @@ TEST(ExportBounds, AnArchiveBombNamedByEveryEntryIsWrittenOnceUpToTheLimit) {
     PosixZipFileSystem files;
     PosixOutputFolder out(scratch / "site");
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runExport(files, scratch / "bomb.zip", out, kMostBytes), kExportTooLargeStatus);
+    EXPECT_EQ(runExport(files, scratch / "bomb.zip", out, {kMostBytes}), kExportTooLargeStatus);
     ::testing::internal::GetCapturedStderr();
     for (const auto& [name, content] : siteFiles(scratch / "site")) {
         EXPECT_TRUE(name == "index.html" || name == "zelk.css" || name.starts_with("article-1"))
@@ -351,7 +356,7 @@ TEST(ExportBounds, AFileTooLargeForTheDiskLeavesNoHalfFile) {
     EXPECT_TRUE(contains(end.standard_error, "the export was not finished"));
     const fs::path site = scratch / "site";
     EXPECT_FALSE(fs::exists(site / SiteExport::textFile(1)));
-    EXPECT_TRUE(fs::exists(site / SiteExport::pageFile(1, 63)));
+    EXPECT_TRUE(fs::exists(site / SiteExport::pictureFile(1, 63)));
     EXPECT_EQ(ExportStamp::stateOf(fileBytes(site / kStamp)), ExportStamp::kUnfinished);
 }
 
