@@ -12,10 +12,13 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLA
 WEB_PORT ?= 8000
 
 # Only what the viewer needs: its packages and the program itself. A build folder that was
-# set up for the tests keeps them; a fresh one leaves them out.
+# set up for the tests keeps them; a fresh one leaves them out. P prints into a file, so that it
+# works on a machine without a print service.
+PRINTED = $(abspath $(BUILD))/printed.txt
 run: viewer
 	@echo "Opening the sample magazine: at the directory prompt, press Enter (the empty line is this folder)."
-	cd examples/magazine && ../../$(BUILD)/zelkview
+	@echo "P prints the page on screen into $(PRINTED) (--print-to), not to a printer."
+	cd examples/magazine && "$(abspath $(BUILD))/zelkview" --print-to "$(PRINTED)"
 
 viewer:
 	@scripts/install-deps.sh run
@@ -65,7 +68,7 @@ fuzz:
 lint:
 	@scripts/install-deps.sh test
 	$(MAKE) format-check
-	scripts/check-layers.sh
+	scripts/layers.py check-includes
 	scripts/check-locations.sh
 
 format-check:

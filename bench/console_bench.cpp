@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/colour.h"
-#include "core/console.h"
+#include "core/console/console.h"
+#include "core/display/colour.h"
 #include "platform/memory/memory_platform.h"
 
 namespace zelk {

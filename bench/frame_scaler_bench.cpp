@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/console.h"
-#include "core/frame_region.h"
-#include "core/framebuffer.h"
+#include "core/console/console.h"
+#include "core/display/colour.h"
+#include "core/display/frame_region.h"
+#include "core/display/framebuffer.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/window/frame_presenter.h"
 #include "platform/window/frame_scaler.h"

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/console.h"
-#include "core/key_press.h"
-#include "core/printer.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/printer.h"
+#include "core/console/viewer_state.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_printer_port.h"
 #include "platform/posix/posix_file_system.h"
 #include "reader/article_pager.h"

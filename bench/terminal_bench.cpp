@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"

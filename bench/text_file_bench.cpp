@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "core/error_number.h"
-#include "core/text_file.h"
+#include "core/errors/error_number.h"
+#include "core/files/text_file.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace zelk {

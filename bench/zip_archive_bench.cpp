@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
-#include "core/fatal_error.h"
-#include "core/key_press.h"
-#include "core/printer.h"
-#include "core/text_file.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/printer.h"
+#include "core/console/viewer_state.h"
+#include "core/errors/fatal_error.h"
+#include "core/files/text_file.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"
 #include "platform/zip/posix_zip_file_system.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/field_rule.h"
+#include "core/text/field_rule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/text_file.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/files/text_file.h"
 #include "platform/memory/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dos_name.h"
-#include "core/error_number.h"
-#include "core/text_file.h"
+#include "core/errors/error_number.h"
+#include "core/files/dos_name.h"
+#include "core/files/text_file.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
 

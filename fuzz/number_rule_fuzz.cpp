@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/number_rule.h"
+#include "core/text/number_rule.h"
 
 namespace {
 

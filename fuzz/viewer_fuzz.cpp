@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/error_number.h"
-#include "core/key_press.h"
+#include "core/errors/error_number.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"

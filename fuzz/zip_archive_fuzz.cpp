@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "core/dos_name.h"
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/text_file.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/files/dos_name.h"
+#include "core/files/text_file.h"
 #include "platform/zip/archive_file_system.h"
 #include "platform/zip/zip_archive.h"
 

@@ -33,10 +33,20 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/org.zelk.viewer.metainfo.xml.in
 
 # The manual page, from its scdoc source, and the package changelog, both gzipped as Debian
 # wants: best compression, no name or time stamp in the header.
+# Its list of error numbers comes from the viewer's own table (tools/manual_page_errors.cpp).
 find_program(ZELK_SCDOC scdoc REQUIRED)
 set(ZELK_MAN_PAGE ${ZELK_PACKAGING_DIR}/zelkview.1)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/zelkview.1.scd.in ${ZELK_PACKAGING_DIR}/zelkview.1.scd
-               @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/zelkview.1.scd.in
+               ${ZELK_PACKAGING_DIR}/zelkview.1.scd.configured @ONLY)
+add_executable(manual_page_errors ${CMAKE_SOURCE_DIR}/tools/manual_page_errors.cpp)
+target_link_libraries(manual_page_errors PRIVATE zelk_viewer)
+target_compile_options(manual_page_errors PRIVATE ${ZELK_WARNINGS})
+add_custom_command(
+    OUTPUT ${ZELK_PACKAGING_DIR}/zelkview.1.scd
+    COMMAND manual_page_errors zelkview.1.scd.configured zelkview.1.scd
+    DEPENDS manual_page_errors ${ZELK_PACKAGING_DIR}/zelkview.1.scd.configured
+    WORKING_DIRECTORY ${ZELK_PACKAGING_DIR}
+    VERBATIM)
 add_custom_command(
     OUTPUT ${ZELK_MAN_PAGE} ${ZELK_MAN_PAGE}.gz
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZELK_RELEASE_EPOCH}
@@ -53,8 +63,20 @@ add_custom_command(
     DEPENDS ${ZELK_PACKAGING_DIR}/changelog
     WORKING_DIRECTORY ${ZELK_PACKAGING_DIR}
     VERBATIM)
+# The sample magazine goes with the documents, as its folder and as the archive a reader
+# receives, so that a fresh install has a magazine to open.
+find_program(ZELK_ZIP zip REQUIRED DOC "zip, for the sample magazine's archive")
+set(ZELK_SAMPLE_ARCHIVE ${ZELK_PACKAGING_DIR}/ZELK.ZIP)
+file(GLOB ZELK_SAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/magazine/*)
+add_custom_command(
+    OUTPUT ${ZELK_SAMPLE_ARCHIVE}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-zip.sh ${ZELK_SAMPLE_ARCHIVE}
+    DEPENDS ${ZELK_SAMPLE_FILES} ${CMAKE_SOURCE_DIR}/scripts/make-zip.sh
+    COMMENT "Packing the sample magazine"
+    VERBATIM)
 add_custom_target(zelk_packaging_files ALL
-                  DEPENDS ${icon_files} ${ZELK_MAN_PAGE}.gz ${ZELK_PACKAGING_DIR}/changelog.gz)
+                  DEPENDS ${icon_files} ${ZELK_MAN_PAGE}.gz ${ZELK_PACKAGING_DIR}/changelog.gz
+                          ${ZELK_SAMPLE_ARCHIVE})
 
 install(TARGETS zelkview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ZELK_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -65,6 +87,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyri
               ${ZELK_PACKAGING_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/licences DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/magazine DESTINATION ${ZELK_SAMPLE_DIR}
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES ${ZELK_SAMPLE_ARCHIVE} DESTINATION ${ZELK_SAMPLE_DIR})
 
 # The Debian package. Its run-time dependencies come from the shared libraries the program
 # links; the print service's library is loaded only when a page is printed, which dpkg-shlibdeps
@@ -80,10 +105,14 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "of 80 by 30 code page 437 characters in 16 colours, a title that slides in, a"
        "menu of the articles and pages of 24 lines, each of which can be printed."
        ""
-       "It reads the magazine from its folder or straight from its ZIP archive, opens"
-       "in a window on X11 or Wayland with sharp square pixels at any size, and prints"
-       "through the system's print service.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+       "It reads the magazine from its folder or straight from its ZIP archive. The"
+       "screens open in a window on X11 or Wayland, with sharp square pixels at any"
+       "size, or in a terminal, also over SSH (sixel, kitty graphics or text cells)."
+       "Pages print through the system's print service or into a file, and a magazine"
+       "can be exported as a static web site of its pages."
+       ""
+       "A sample magazine is included, as a folder and as its ZIP archive.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${ZELK_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZELK_PACKAGE_MAINTAINER})

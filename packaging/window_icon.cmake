@@ -21,7 +21,7 @@ foreach(size ${ZELK_ICON_SIZES_PX})
 endforeach()
 add_executable(icon_generator ${CMAKE_SOURCE_DIR}/tools/icon_generator.cpp)
 target_compile_options(icon_generator PRIVATE ${ZELK_WARNINGS})
-target_link_libraries(icon_generator PRIVATE zelk_core PNG::PNG)
+target_link_libraries(icon_generator PRIVATE zelk_display PNG::PNG)
 add_custom_command(
     OUTPUT ${icon_files} ${ZELK_WINDOW_ICON_H} ${ZELK_WINDOW_ICON_CPP}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZELK_WINDOW_ICON_DIR}

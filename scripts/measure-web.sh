@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the live viewer (docs/performance.md, "The viewer in a web page"): the size of what a reader
 # downloads, raw and compressed; the time from the start of the page's load to the title's
-# first frame, on this machine's loopback, in a fresh browser context each run; and the
-# processor time while the viewer waits for a key, beside a blank page.
+# first frame, on this machine's loopback, in a fresh browser context each run; the processor
+# time while the viewer waits for a key, beside a blank page; and, for the sample and each
+# hostile archive of tests/web/zip_fixtures.mjs (docs/web.md), the renderer's peak memory and
+# the longest task of the page's main thread.
 #
 #   scripts/measure-web.sh [WEB_DIR]     (default: build/web; RUNS=10, IDLE_SECONDS=30)
 set -euo pipefail

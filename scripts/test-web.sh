@@ -42,4 +42,5 @@ program=${ZELK_PROGRAM:-$(dirname "$web_dir")/zelkview}
 
 export ZELK_WEB_DIR=$web_dir ZELK_SOURCE_DIR=$repo ZELK_CHROMIUM=$chromium ZELK_PROGRAM=$program
 export ZELK_NODE_MODULES=$deps_dir/node_modules ZELK_ACTUAL_DIR=$(dirname "$web_dir")/golden-web
-exec node --test --test-concurrency=1 "$repo"/tests/web/*.test.mjs
+# The test files run side by side, each with a browser of its own.
+exec node --test --test-concurrency=4 "$repo"/tests/web/*.test.mjs

@@ -4,21 +4,24 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "core/error_meaning.h"
-#include "core/error_number.h"
-#include "core/fallback_platform.h"
-#include "core/fatal_error.h"
-#include "core/location.h"
-#include "core/utf8.h"
+#include "core/errors/error_meaning.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
+#include "core/files/magazine_folder.h"
+#include "core/ports/fallback_platform.h"
+#include "core/text/utf8.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
 #include "platform/posix/stack_reserve.h"
@@ -29,6 +32,7 @@
 #include "platform/window/stop_report_box.h"
 #include "platform/zip/posix_zip_file_system.h"
 #include "viewer/command_line.h"
+#include "viewer/stop_explanation.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -46,6 +50,20 @@ int reportStop(int error_number, int location) {
     const std::string_view line = zelk::Viewer::writeReport(report, error_number, location);
     std::fprintf(stderr, "\n%.*s\n", static_cast<int>(line.size()), line.data());
     return error_number;
+}
+
+// The sample magazine installed with the program, in the documents beside its folder; else
+// where the package puts it.
+std::string sampleFolder() {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
+    if (!failed) {
+        const fs::path beside =
+            (program.parent_path() / ZELK_SAMPLE_FROM_PROGRAM).lexically_normal();
+        if (fs::is_directory(beside, failed)) return beside.string() + "/";
+    }
+    return std::string(ZELK_PACKAGED_SAMPLE_DIR) + "/";
 }
 
 int writeOut(const std::string& text) {
@@ -99,18 +117,46 @@ std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice,
     return std::make_unique<zelk::FallbackPlatform>(window(), make_terminal);
 }
 
+// What this host says of its display and its printer, for an error stop that comes from one.
+zelk::HostParts hostParts(const zelk::CommandLine& command_line) {
+    using zelk::DisplayChoice;
+    const std::string no_window = "no X11 or Wayland display";
+    const std::string no_terminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1
+                                        ? "the terminal could not be set up"
+                                        : "standard input and output are not one terminal";
+    zelk::HostParts parts;
+    switch (command_line.display) {
+        case DisplayChoice::kWindow:
+            parts.display = no_window;
+            break;
+        case DisplayChoice::kAny:
+            parts.display = no_window + ", and " + no_terminal;
+            break;
+        case DisplayChoice::kTerminal:
+        case DisplayChoice::kTerminalSixel:
+        case DisplayChoice::kTerminalKitty:
+        case DisplayChoice::kTerminalCells:
+            parts.display = no_terminal;
+            break;
+    }
+    parts.printer = command_line.print_to
+                        ? "the --print-to file " + *command_line.print_to
+                        : "the print service, which P needs (--print-to FILE writes the pages "
+                          "into a file instead)";
+    return parts;
+}
+
 // The magazine the command line names, found before any window opens: the catalogue in the
 // folder or archive itself, or in its one folder that holds one. Its path is taken byte for
 // byte from then on.
 std::optional<std::string> chosenMagazine(zelk::FileSystem& files, const std::string& magazine) {
-    std::optional<std::string> directory = files.findMagazine(magazine);
-    if (!directory) {
-        std::fprintf(stderr, "zelkview: %s: no VIEW.DAT there\n",
-                     zelk::safeForTerminal(magazine).c_str());
+    const zelk::MagazineFolder folder = zelk::MagazineFolder::adopt(files, magazine);
+    if (!folder.adopted()) {
+        std::fprintf(stderr, "zelkview: %s\n",
+                     zelk::safeForTerminal(zelk::magazineRefusal(magazine, folder)).c_str());
         return std::nullopt;
     }
-    files.setExactPrefix(*directory);
-    return directory;
+    return folder.directory();
 }
 
 }  // namespace
@@ -127,7 +173,7 @@ int main(int argc, char** argv) try {
         return reportUsageError(*error);
     }
     const auto& command_line = std::get<zelk::CommandLine>(parsed);
-    if (command_line.show_help) return writeOut(zelk::usageText());
+    if (command_line.show_help) return writeOut(zelk::usageText(sampleFolder()));
     if (command_line.show_version) return writeOut(zelk::versionText());
     if (command_line.export_to) {
         zelk::PosixZipFileSystem files;
@@ -142,12 +188,19 @@ int main(int argc, char** argv) try {
         magazine = chosenMagazine(files, *command_line.magazine);
         if (!magazine) return zelk::kUsageExitStatus;
     }
-    const std::unique_ptr<zelk::Platform> platform =
+    const zelk::HostParts host_parts = hostParts(command_line);
+    std::unique_ptr<zelk::Platform> platform =
         choosePlatform(command_line.display, command_line.scaling);
-    const std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, *platform);
+    std::unique_ptr<zelk::PrinterPort> printer = printerFor(command_line, *platform);
     zelk::Viewer viewer(*platform, files, *printer);
     if (magazine) viewer.chooseMagazine(std::move(*magazine));
+    std::error_code no_current_folder;
+    viewer.nameCurrentFolder(std::filesystem::current_path(no_current_folder).string());
     const int status = viewer.run();
+    // The hosts end the report's line as they go; what failed is said on the next.
+    printer.reset();
+    platform.reset();
+    zelk::StopExplanation(viewer, host_parts).write(stderr);
     // Started from a launcher, nobody reads the terminal: the report is shown once more where
     // the person looks, now that the window has closed.
     if (command_line.desktop && !viewer.stopReport().empty())

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/font.h"
-#include "core/framebuffer.h"
+#include "core/display/colour.h"
+#include "core/display/font.h"
+#include "core/display/framebuffer.h"
 
 namespace {
 
@@ -44,9 +44,6 @@ constexpr int kPageHeightParts = 4;
 
 constexpr int kBytesPerPixel = 4;
 constexpr std::uint8_t kOpaque = 0xFF;
-constexpr int kRedShift = 16;
-constexpr int kGreenShift = 8;
-constexpr std::uint32_t kByteMask = 0xFF;
 
 // The glyphs of one box-drawing style, and where in its cell each corner glyph draws its
 // outermost line, so that the frame's outer edge can be put on a given pixel.
@@ -182,11 +179,11 @@ std::vector<std::uint8_t> iconPixels(zelk::Framebuffer& frame, int size_px) {
             const int source_x = x / scale;
             const int source_y = y / scale;
             if (!page.contains(source_x, source_y)) continue;
-            const std::uint32_t rgb = zelk::kVgaPaletteRgb[frame.at(source_x, source_y)];
+            const zelk::Rgb rgb = zelk::rgbOf(frame.at(source_x, source_y));
             const auto at = static_cast<std::size_t>((y * size_px + x) * kBytesPerPixel);
-            pixels[at] = static_cast<std::uint8_t>((rgb >> kRedShift) & kByteMask);
-            pixels[at + 1] = static_cast<std::uint8_t>((rgb >> kGreenShift) & kByteMask);
-            pixels[at + 2] = static_cast<std::uint8_t>(rgb & kByteMask);
+            pixels[at] = rgb.red;
+            pixels[at + 1] = rgb.green;
+            pixels[at + 2] = rgb.blue;
             pixels[at + 3] = kOpaque;
         }
     }

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/cp437.h"
-#include "core/font.h"
+#include "core/display/font.h"
+#include "core/text/cp437.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

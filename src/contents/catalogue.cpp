@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/location.h"
-#include "core/magazine_files.h"
-#include "core/number_rule.h"
-#include "core/text_file.h"
+#include "core/errors/location.h"
+#include "core/files/magazine_files.h"
+#include "core/files/text_file.h"
+#include "core/text/number_rule.h"
 
 namespace zelk {
 

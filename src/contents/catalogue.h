@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/console.h"
-#include "core/file_system.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
+#include "core/files/file_system.h"
 
 namespace zelk {
 

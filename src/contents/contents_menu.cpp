@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/colour.h"
-#include "core/key_press.h"
-#include "core/location.h"
+#include "core/display/colour.h"
+#include "core/errors/location.h"
+#include "core/input/key_press.h"
 
 namespace zelk {
 

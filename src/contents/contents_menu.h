@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "core/colour.h"
-#include "core/console.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 

@@ -5,11 +5,12 @@
 #include <exception>
 #include <new>
 
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/location.h"
-#include "core/magazine_files.h"
-#include "core/utf8.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
+#include "core/files/magazine_files.h"
+#include "core/files/magazine_folder.h"
+#include "core/text/utf8.h"
 #include "export/export_progress.h"
 #include "export/site_export.h"
 #include "viewer/command_line.h"
@@ -46,14 +47,14 @@ int exportMagazine(FileSystem& files, const std::string& magazine, OutputFolder&
                    std::uint64_t most_bytes, ExportProgress& progress) {
     // As the viewer takes a MAGAZINE: a folder or an archive, or its one folder that holds the
     // catalogue, named byte for byte.
-    const std::optional<std::string> folder = files.findMagazine(magazine);
-    if (!folder) {
-        tell(stderr, magazine + ": no " + std::string(kCatalogueFileName) + " there");
+    const MagazineFolder folder = MagazineFolder::adopt(files, magazine);
+    if (!folder.adopted()) {
+        tell(stderr, magazineRefusal(magazine, folder));
         return kUsageExitStatus;
     }
-    files.setExactPrefix(*folder);
 
-    const ExportSummary summary = SiteExport(files, *folder, out, most_bytes, &progress).run();
+    const ExportSummary summary =
+        SiteExport(files, folder.directory(), out, most_bytes, &progress).run();
     progress.finish();
     if (!summary.catalogue_found) {
         tell(stderr, magazine + ": no " + std::string(kCatalogueFileName) + " there");

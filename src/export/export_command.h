@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/file_system.h"
-#include "core/output_folder.h"
+#include "core/files/file_system.h"
+#include "core/ports/output_folder.h"
 #include "viewer/command_line.h"
 
 namespace zelk {

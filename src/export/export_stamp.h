@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/output_folder.h"
+#include "core/ports/output_folder.h"
 
 namespace zelk {
 

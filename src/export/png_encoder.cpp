@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 
@@ -16,9 +16,6 @@ namespace {
 constexpr int kBitsPerPixel = 4;
 constexpr int kPixelsPerByte = 8 / kBitsPerPixel;
 constexpr std::size_t kRowBytes = Framebuffer::kWidthPx / kPixelsPerByte;
-constexpr unsigned kRedShift = 16;
-constexpr unsigned kGreenShift = 8;
-constexpr std::uint32_t kByteMask = 0xFF;
 // Texts longer than this go into the picture compressed.
 constexpr std::size_t kCompressFromBytes = 1024;
 
@@ -67,10 +64,8 @@ std::string encodePng(const Framebuffer& frame, const std::vector<PngText>& text
 
     std::array<png_color, colour::kCount> palette{};
     for (std::size_t index = 0; index < palette.size(); ++index) {
-        const std::uint32_t rgb = kVgaPaletteRgb[index];
-        palette[index] = {static_cast<png_byte>((rgb >> kRedShift) & kByteMask),
-                          static_cast<png_byte>((rgb >> kGreenShift) & kByteMask),
-                          static_cast<png_byte>(rgb & kByteMask)};
+        const Rgb rgb = kVgaPalette[index];
+        palette[index] = {rgb.red, rgb.green, rgb.blue};
     }
 
     // libpng takes the texts through pointers to writable characters; these copies stay put

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 
 namespace zelk {
 

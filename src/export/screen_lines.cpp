@@ -1,6 +1,6 @@
 #include "export/screen_lines.h"
 
-#include "core/console.h"
+#include "core/console/console.h"
 #include "platform/memory/memory_platform.h"
 
 namespace zelk {

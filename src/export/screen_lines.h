@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 
 namespace zelk {
 

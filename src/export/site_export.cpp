@@ -4,11 +4,12 @@
 #include <stdexcept>
 
 #include "contents/contents_menu.h"
-#include "core/colour.h"
-#include "core/console.h"
-#include "core/fatal_error.h"
-#include "core/magazine_files.h"
-#include "core/text_file.h"
+#include "core/console/console.h"
+#include "core/display/colour.h"
+#include "core/errors/fatal_error.h"
+#include "core/files/magazine_files.h"
+#include "core/files/magazine_folder.h"
+#include "core/files/text_file.h"
 #include "export/png_encoder.h"
 #include "export/utf8_text.h"
 #include "export/viewer_tour.h"
@@ -93,7 +94,7 @@ std::string SiteExport::textFile(int article) {
 ExportSummary SiteExport::run() {
     // The prompt's own check, made before the folder is touched: without a catalogue there
     // is nothing to export.
-    if (findFile(files_, folder_ + std::string(kCatalogueFileName)).empty()) {
+    if (!MagazineFolder::holdsCatalogue(files_, folder_)) {
         summary_.catalogue_found = false;
         return summary_;
     }

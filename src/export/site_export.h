@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file_system.h"
-#include "core/framebuffer.h"
-#include "core/output_folder.h"
+#include "core/display/framebuffer.h"
+#include "core/files/file_system.h"
+#include "core/ports/output_folder.h"
 #include "export/export_progress.h"
 #include "export/export_stamp.h"
 #include "export/site_html.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/colour.h"
-#include "core/console.h"
+#include "core/console/console.h"
+#include "core/display/colour.h"
 #include "export/utf8_text.h"
 #include "export/web_font.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 
 namespace zelk {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "contents/contents_menu.h"
-#include "core/fatal_error.h"
-#include "core/key_press.h"
+#include "core/errors/fatal_error.h"
+#include "core/input/key_press.h"
 
 namespace zelk {
 

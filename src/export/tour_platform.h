@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/framebuffer.h"
-#include "core/viewer_state.h"
+#include "core/console/viewer_state.h"
+#include "core/display/framebuffer.h"
 #include "export/tour_observer.h"
 #include "export/watched_files.h"
 #include "platform/memory/memory_platform.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/cp437.h"
-#include "core/utf8.h"
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // cp437ToUtf8, the text a screen shows for bytes, comes from the core.
-#include "core/cp437.h"
+#include "core/text/cp437.h"
 
 namespace zelk {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 #include "export/tour_observer.h"
 
 namespace zelk {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 
 namespace zelk {
 

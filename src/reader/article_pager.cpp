@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <utility>
 
-#include "core/colour.h"
-#include "core/key_press.h"
-#include "core/location.h"
-#include "core/magazine_files.h"
-#include "core/whole_number.h"
+#include "core/display/colour.h"
+#include "core/errors/location.h"
+#include "core/files/magazine_files.h"
+#include "core/input/key_press.h"
+#include "core/text/whole_number.h"
 
 namespace zelk {
 

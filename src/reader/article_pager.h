@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/console.h"
-#include "core/file_system.h"
-#include "core/printer.h"
-#include "core/text_file.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/printer.h"
+#include "core/console/viewer_state.h"
+#include "core/files/file_system.h"
+#include "core/files/text_file.h"
 
 namespace zelk {
 

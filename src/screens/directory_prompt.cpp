@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/colour.h"
-#include "core/cp437.h"
-#include "core/field_rule.h"
-#include "core/key_press.h"
-#include "core/magazine_files.h"
+#include "core/display/colour.h"
+#include "core/files/magazine_folder.h"
+#include "core/input/key_press.h"
+#include "core/text/cp437.h"
+#include "core/text/field_rule.h"
 
 namespace zelk {
 
@@ -64,9 +64,7 @@ bool DirectoryPrompt::run(ViewerState& state) {
     state.magazine_directory = directoryField(line.text);
 
     // The directory is used exactly as typed, as a prefix of the catalogue's name.
-    if (!findFile(files_, state.magazine_directory + std::string(kCatalogueFileName)).empty()) {
-        return true;
-    }
+    if (MagazineFolder::holdsCatalogue(files_, state.magazine_directory)) return true;
     showRepairScreen();
     return false;
 }
@@ -124,14 +122,13 @@ void DirectoryPrompt::showDroppedPath(std::string& line, std::string_view host_p
 // A dropped folder is taken as a MAGAZINE on the command line is: the catalogue in the folder
 // or archive itself, or in its one folder that holds one, and the path byte for byte.
 bool DirectoryPrompt::takeDroppedMagazine(const std::string& host_path, ViewerState& state) {
-    const std::optional<std::string> directory = files_.findMagazine(host_path);
-    if (!directory) {
+    const MagazineFolder folder = MagazineFolder::adopt(files_, host_path);
+    if (!folder.adopted()) {
         state.magazine_directory = host_path;
         showRepairScreen();
         return false;
     }
-    files_.setExactPrefix(*directory);
-    state.magazine_directory = *directory;
+    state.magazine_directory = folder.directory();
     directory_dropped_ = true;
     return true;
 }

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/console.h"
-#include "core/file_system.h"
-#include "core/key_press.h"
-#include "core/line_input.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
+#include "core/files/file_system.h"
+#include "core/input/key_press.h"
+#include "core/input/line_input.h"
 
 namespace zelk {
 

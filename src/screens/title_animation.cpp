@@ -3,10 +3,10 @@
 #include <span>
 #include <string_view>
 
-#include "core/colour.h"
-#include "core/location.h"
-#include "core/screen_block.h"
-#include "core/whole_number.h"
+#include "core/display/colour.h"
+#include "core/display/screen_block.h"
+#include "core/errors/location.h"
+#include "core/text/whole_number.h"
 
 namespace zelk {
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "core/files/magazine_files.h"
+#include "viewer/error_table.h"
+
 namespace zelk {
 
 namespace {
@@ -83,7 +86,7 @@ constexpr std::array kOptions = {
            "FILE", "append each printed page to FILE instead of printing it"},
     Option{"--export", Argument::kRequired,
            [](CommandLine& line, std::string_view value) { line.export_to = std::string(value); },
-           "OUT", "write MAGAZINE as a web site into OUT, and exit"},
+           "OUT MAGAZINE", "write MAGAZINE as a web site into OUT, and exit"},
     Option{"--max-size", Argument::kRequired,
            [](CommandLine& line, std::string_view value) {
                line.export_max_bytes = *parseSize(value);
@@ -197,7 +200,21 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
     return line;
 }
 
-std::string usageText() {
+std::string magazineRefusal(std::string_view magazine, const MagazineFolder& refused) {
+    std::string said = std::string(magazine) + ": ";
+    switch (refused.refusal()) {
+        case MagazineFolder::Refusal::kMissing:
+            return said + refused.hostMessage();
+        case MagazineFolder::Refusal::kNotAFolder:
+            return said + "neither a folder nor a ZIP archive";
+        case MagazineFolder::Refusal::kNoCatalogue:
+        case MagazineFolder::Refusal::kNone:
+            break;
+    }
+    return said + "no " + std::string(kCatalogueFileName) + " there";
+}
+
+std::string usageText(std::string_view sample_folder) {
     std::string text = "Usage: " + std::string(kProgramName) + " [OPTION]... [MAGAZINE]\n";
     text +=
         "Show a disk magazine: its title, the contents of its catalogue VIEW.DAT, and\n"
@@ -227,10 +244,14 @@ std::string usageText() {
         "\nExit status:\n"
         "  0        the normal end (Q, the repair screen, closing the window, a signal)\n"
         "  2        a mistake on the command line\n"
-        "  other    an error stop: the error number of the report line\n"
+        "  other    an error stop: the error number of its report line, as below\n"
         "  with --export: 0 all written; 1 written, but some articles stop the viewer\n"
         "  or lie outside the magazine (each has a page that says so); 3 OUT not\n"
-        "  written (not an earlier export, or a failure); 4 stopped at --max-size\n";
+        "  written (not an earlier export, or a failure); 4 stopped at --max-size\n"
+        "\nError numbers:\n";
+    text += errorStatusesForUsage();
+    text += "\nThe sample magazine, as a folder (magazine/) and as its archive (ZELK.ZIP):\n";
+    text += std::string(sample_folder) + "\n";
     return text;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/files/magazine_folder.h"
+
 namespace zelk {
 
 // The exit status of a command-line mistake (an unknown option, a second operand, a MAGAZINE
@@ -68,8 +70,13 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
 // K, 1024 M); nothing for anything else, zero, or a size past 2^63.
 std::optional<std::uint64_t> parseSize(std::string_view text);
 
-// The text of --help: every option, the keys of each screen, the exit statuses.
-std::string usageText();
+// Why a MAGAZINE named on the command line is none, without the program's name: the path, then
+// the host's own words when it names nothing.
+std::string magazineRefusal(std::string_view magazine, const MagazineFolder& refused);
+
+// The text of --help: every option, the keys of each screen, the exit statuses and, last, the
+// folder the sample magazine is installed in.
+std::string usageText(std::string_view sample_folder);
 // The text of --version.
 std::string versionText();
 

@@ -8,11 +8,11 @@
 
 #include "contents/catalogue.h"
 #include "contents/contents_menu.h"
-#include "core/colour.h"
-#include "core/console.h"
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/location.h"
+#include "core/console/console.h"
+#include "core/display/colour.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
 #include "reader/article_pager.h"
 #include "screens/directory_prompt.h"
 #include "screens/title_animation.h"
@@ -23,11 +23,13 @@ namespace zelk {
 // out: every host this builds on meets all three.
 int Viewer::run() {
     stop_report_length_ = 0;
+    stop_cause_ = {};
     state_.menu_row = 1.0f;
     state_.selection = 1.0f;
     Console console(platform_);
     try {
         console.recordStartState();
+        stage_ = ViewerStage::kOpeningDisplay;
         console.open();
         runScreens(console);
     } catch (const EndRequest&) {
@@ -42,22 +44,29 @@ int Viewer::run() {
 }
 
 void Viewer::runScreens(Console& console) {
+    stage_ = ViewerStage::kTitle;
     TitleAnimation(console).run(state_);
     if (chosen_directory_) {
         state_.magazine_directory = *chosen_directory_;
         directory_bytes_ = NameBytes::kHost;
     } else {
+        stage_ = ViewerStage::kPrompt;
         DirectoryPrompt prompt(console, files_);
         if (!prompt.run(state_)) return;
         directory_bytes_ =
             prompt.directoryWasDropped() ? NameBytes::kHost : NameBytes::kCodePage437;
     }
-    const std::string magazine_title = magazineTitle(state_.magazine_directory, directory_bytes_);
+    const std::string magazine_title =
+        magazineTitle(state_.magazine_directory, directory_bytes_, current_folder_);
     platform_.showTitle(magazine_title);
+    stage_ = ViewerStage::kCatalogue;
     Catalogue(console, files_).load(state_);
+    stage_ = ViewerStage::kContents;
     while (ContentsMenu(console).run(state_) == MenuChoice::OpenArticle) {
         showArticleTitle();
+        stage_ = ViewerStage::kArticle;
         ArticlePager(console, files_, printer_).run(state_);
+        stage_ = ViewerStage::kContents;
         platform_.showTitle(magazine_title);
     }
 }
@@ -67,7 +76,8 @@ void Viewer::showArticleTitle() {
     const float selection = std::nearbyint(state_.selection);
     if (!(selection >= 1.0f && selection <= static_cast<float>(kLastEntryIndex))) return;
     const std::string& entry = state_.entries[static_cast<std::size_t>(selection)];
-    platform_.showTitle(articleTitle(entry, state_.magazine_directory, directory_bytes_));
+    platform_.showTitle(
+        articleTitle(entry, state_.magazine_directory, directory_bytes_, current_folder_));
 }
 
 // The report goes on the restored start screen. Its exit status is the error number, so a
@@ -78,6 +88,7 @@ void Viewer::showArticleTitle() {
 // start screen allocates. A platform that cannot close its display then leaves it to the system.
 int Viewer::errorStop(Console& console, int error_number, int location) {
     stop_report_length_ = writeReport(stop_report_, error_number, location).size();
+    stop_cause_ = StopCause::of(error_number, location, stage_);
     console.restoreStartState();
     console.setColour(kReportColour);
     console.endLine();

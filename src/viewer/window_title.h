@@ -16,11 +16,15 @@ enum class NameBytes {
 // host bytes are kept where they are UTF-8 and replaced where they are not.
 inline constexpr std::string_view kProgramTitle = "ZELK Viewer";
 
-// "examples/magazine — ZELK Viewer": the folder or archive without its final separator, "."
-// for the current folder.
-std::string magazineTitle(std::string_view directory, NameBytes bytes);
+// "examples/magazine — ZELK Viewer": the folder or archive without its final separator. A
+// directory that is the current folder ("", "./", "..") is named by that folder's own name,
+// taken from current_folder, the host's path of the current folder; with none known, the title
+// names the program alone.
+std::string magazineTitle(std::string_view directory, NameBytes bytes,
+                          std::string_view current_folder);
 // "EDITOR.TXT Editorial — examples/magazine — ZELK Viewer": the catalogue entry (code page
 // 437) with its runs of blanks made one, before the magazine.
-std::string articleTitle(std::string_view entry, std::string_view directory, NameBytes bytes);
+std::string articleTitle(std::string_view entry, std::string_view directory, NameBytes bytes,
+                         std::string_view current_folder);
 
 }  // namespace zelk

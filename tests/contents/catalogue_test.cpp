@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
-#include "core/error_number.h"
-#include "core/location.h"
-#include "core/number_rule.h"
+#include "core/console/console.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
+#include "core/text/number_rule.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "support/expect_fatal.h"

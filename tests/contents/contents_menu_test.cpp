@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/console.h"
-#include "core/key_press.h"
+#include "core/console/console.h"
+#include "core/display/colour.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 

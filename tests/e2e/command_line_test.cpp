@@ -5,15 +5,15 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
+#include "window_session.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -52,8 +52,7 @@ struct MagazineCase {
 // Whether the running process has the archive library mapped: it is loaded only once a file
 // turns out to hold an archive.
 bool mapsArchiveLibrary(pid_t pid) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    const std::string text{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+    const std::string text = fileBytes("/proc/" + std::to_string(pid) + "/maps");
     return text.find("/libzip.so") != std::string::npos;
 }
 
@@ -79,13 +78,11 @@ class NamedMagazine : public ::testing::TestWithParam<MagazineCase> {
 };
 
 TEST_P(NamedMagazine, OpensAfterTheTitleWithoutThePrompt) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer, temp_ / GetParam().argument}, viewerEnvironment(server),
-                        temp_.path());
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
+    WindowSession session({.arguments = {temp_ / GetParam().argument}, .folder = temp_.path()});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
+    WindowDriver& window = session.window();
+    ChildProcess& viewer = session.viewer();
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& frame) {
         return rowTrimmed(frame, 1).starts_with(kFirstEntry) && quitLineRow(frame) > 1;
@@ -112,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MagazineCase{"WildcardsInTheFolder", "Wild*Mag?"}),
     [](const ::testing::TestParamInfo<MagazineCase>& test) { return test.param.label; });
 
-TEST(CommandLineMistakes, AMagazineWithoutCatalogueEndsWithStatus2AndNoWindow) {
+// What the path is decides what is said: the system's own words for a path that names nothing,
+// and the catalogue only for a folder or archive.
+TEST(CommandLineMistakes, AMagazineThatIsNoneIsNamedWithWhyAndEndsWithStatus2AndNoWindow) {
     const TempFolder temp;
     temp.writeFile("Empty/readme.txt", "no catalogue here\r\n");
     temp.writeFile("Two/A/VIEW.DAT", "0\r\n");
@@ -120,20 +119,32 @@ TEST(CommandLineMistakes, AMagazineWithoutCatalogueEndsWithStatus2AndNoWindow) {
     temp.writeFile("Deeper/A/B/VIEW.DAT", "0\r\n");
     temp.writeFile("plain.zip", "not an archive\r\n");
     temp.makeFolder("Esc\x1B[31m");
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Empty", "Empty"},
-        {"Two/", "Two/"},  // two folders that hold one: neither is the magazine
-        {"Deeper", "Deeper"},
-        {"plain.zip", "plain.zip"},
-        {"missing", "missing"},
-        {"Esc\x1B[31m", "Esc\\x1B[31m"},  // no escape sequence reaches the terminal
+    struct Case {
+        std::string argument;
+        std::string said;  // after "zelkview: "
     };
-    for (const auto& [argument, shown] : cases) {
-        SCOPED_TRACE(argument);
-        ChildProcess viewer({kViewer, argument}, kNoDisplay, temp.path());
+    const std::vector<Case> cases = {
+        {"Empty", "Empty: no VIEW.DAT there"},
+        {"Two/", "Two/: no VIEW.DAT there"},  // two folders that hold one: neither is the magazine
+        {"Deeper", "Deeper: no VIEW.DAT there"},
+        {"plain.zip", "plain.zip: neither a folder nor a ZIP archive"},
+        {"missing", "missing: No such file or directory"},
+        {"/no/such/place", "/no/such/place: No such file or directory"},
+        {"plain.zip/ZELK", "plain.zip/ZELK: Not a directory"},
+        // No escape sequence reaches the terminal.
+        {"Esc\x1B[31m", "Esc\\x1B[31m: no VIEW.DAT there"},
+        {"Esc\x1B[31m/gone", "Esc\\x1B[31m/gone: No such file or directory"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.argument);
+        ChildProcess viewer({kViewer, test.argument}, kNoDisplay, temp.path());
         EXPECT_EQ(viewer.waitForExit(10s), 2);
-        EXPECT_EQ(viewer.standardError(), "zelkview: " + shown + ": no VIEW.DAT there\n");
+        EXPECT_EQ(viewer.standardError(), "zelkview: " + test.said + "\n");
     }
+    // The export takes its MAGAZINE by the same rules and says the same.
+    ChildProcess exporting({kViewer, "--export", "site", "missing"}, kNoDisplay, temp.path());
+    EXPECT_EQ(exporting.waitForExit(10s), 2);
+    EXPECT_EQ(exporting.standardError(), "zelkview: missing: No such file or directory\n");
 }
 
 TEST(CommandLineMistakes, AnUnknownOptionIsNamedWithAPointerToTheHelp) {

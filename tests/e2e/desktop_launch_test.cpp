@@ -3,15 +3,15 @@
 // exit status is still the error number. Without the option no box ever comes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/file_bytes.h"
+#include "support/poll_until.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
+#include "window_session.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -25,17 +25,10 @@ const std::string kBoxTitle = "ZELK Viewer";
 const std::string kIoErrorMeaning =
     "The printer reported an I/O error, or the file printed to could not be written.";
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // From the title to the first article, and P: the print fails with error 57.
-void printTheFirstPage(WindowDriver& window) {
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
+void printTheFirstPage(WindowSession& session) {
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
+    WindowDriver& window = session.window();
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; }))
         << screenText(window.lastScreen());
@@ -56,18 +49,16 @@ TEST(DesktopLaunch, AnErrorStopShowsItsReportAndMeaningInABoxOnlyWithTheOption) 
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.label);
-        XServer server;
-        if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
         TempFolder folder("desktop");
         const std::string box_record = folder / "box.txt";
-        auto environment = viewerEnvironment(server);
-        environment["ZELK_TEST_MESSAGE_BOX"] = box_record;
-        std::vector<std::string> argv = {kViewer};
-        argv.insert(argv.end(), test.options.begin(), test.options.end());
-        argv.insert(argv.end(), {"--print-to", kUnwritable, kSample});
-        ChildProcess viewer(argv, environment, folder.path());
-        WindowDriver window(server, viewer.pid());
-        printTheFirstPage(window);
+        std::vector<std::string> arguments = test.options;
+        arguments.insert(arguments.end(), {"--print-to", kUnwritable, kSample});
+        WindowSession session({.arguments = arguments,
+                               .folder = folder.path(),
+                               .environment = {{"ZELK_TEST_MESSAGE_BOX", box_record}}});
+        if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+        ChildProcess& viewer = session.viewer();
+        printTheFirstPage(session);
 
         const auto status = viewer.waitForExit(10s);
         ASSERT_TRUE(status.has_value());
@@ -75,8 +66,11 @@ TEST(DesktopLaunch, AnErrorStopShowsItsReportAndMeaningInABoxOnlyWithTheOption) 
         const std::string report = viewer.standardError();
         ASSERT_EQ(report.rfind("\nError 57 at pgm-ctr: ", 0), 0u) << report;
         const std::string report_line = report.substr(1, report.find('\n', 1) - 1);
+        EXPECT_EQ(
+            report.substr(report_line.size() + 2),
+            "zelkview: error 57: printer I/O error: the --print-to file " + kUnwritable + "\n");
         if (test.box) {
-            EXPECT_EQ(fileText(box_record),
+            EXPECT_EQ(fileBytes(box_record),
                       kBoxTitle + "\n" + report_line + "\n\n" + kIoErrorMeaning + "\n");
         } else {
             EXPECT_FALSE(std::filesystem::exists(box_record));
@@ -87,31 +81,27 @@ TEST(DesktopLaunch, AnErrorStopShowsItsReportAndMeaningInABoxOnlyWithTheOption) 
 // The real box of the desktop: it comes after the viewer's window has closed, the viewer waits
 // for it, and closing it ends the viewer with the error number.
 TEST(DesktopLaunch, TheBoxComesAfterTheWindowAndClosingItEndsWithTheErrorNumber) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
     TempFolder folder("desktop-box");
-    ChildProcess viewer({kViewer, "--desktop", "--print-to", kUnwritable, kSample},
-                        viewerEnvironment(server), folder.path());
-    WindowDriver window(server, viewer.pid());
-    printTheFirstPage(window);
+    WindowSession session(
+        {.arguments = {"--desktop", "--print-to", kUnwritable, kSample}, .folder = folder.path()});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ChildProcess& viewer = session.viewer();
+    printTheFirstPage(session);
 
     // The box may well get the id the window had, as the first window of a new connection.
-    const auto box_alone = [&server](TopLevelWindow& box) {
-        const std::vector<TopLevelWindow> windows = topLevelWindows(server.display());
+    const auto box_alone = [&session](TopLevelWindow& box) {
+        const std::vector<TopLevelWindow> windows = topLevelWindows(session.server().display());
         if (windows.size() != 1 || !windows[0].dialog) return false;
         box = windows[0];
         return true;
     };
     TopLevelWindow box;
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (!box_alone(box) && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(30ms);
-    }
+    pollUntil([&] { return box_alone(box); }, 10s, 30ms);
     ASSERT_TRUE(box.dialog) << "no message box came, alone once the viewer's window had gone";
     EXPECT_EQ(box.name, kBoxTitle);
     EXPECT_FALSE(viewer.waitForExit(300ms).has_value()) << "the viewer did not wait for the box";
 
-    requestWindowClose(server.display(), box.id);
+    requestWindowClose(session.server().display(), box.id);
     EXPECT_EQ(viewer.waitForExit(10s), 57);
 }
 

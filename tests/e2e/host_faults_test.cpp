@@ -13,9 +13,11 @@
 #include <thread>
 #include <utility>
 
+#include "support/poll_until.h"
 #include "support/screen_reader.h"
 #include "support/trickling_print_service.h"
 #include "viewer_screens.h"
+#include "window_session.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -24,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using Until = WindowSession::Until;
 
 constexpr const char* kMagazine = "examples/magazine/";
 // Sanity limits against a hang, not speed goals.
@@ -52,13 +55,13 @@ constexpr ScreenCase kWaitingScreens[] = {
     {"article", Screen::kArticle},
 };
 
-// Takes the viewer, started in the source folder, from its title to the screen.
-::testing::AssertionResult reach(WindowDriver& window, Screen screen) {
-    if (!window.waitFor(titleAtRest)) return ::testing::AssertionFailure() << "no title";
-    if (screen == Screen::kTitle) return ::testing::AssertionSuccess();
-    window.key("Return");
-    if (!window.waitFor(promptShown)) return ::testing::AssertionFailure() << "no prompt";
-    if (screen == Screen::kPrompt) return ::testing::AssertionSuccess();
+// Opens the viewer, started in the source folder, and takes it on to the screen.
+::testing::AssertionResult reach(WindowSession& session, Screen screen) {
+    if (screen == Screen::kTitle) return session.open(Until::kTitle);
+    if (auto opened = session.open(Until::kPrompt); !opened || screen == Screen::kPrompt) {
+        return opened;
+    }
+    WindowDriver& window = session.window();
     if (screen == Screen::kRepair) {
         window.type("nowhere/");
         window.key("Return");
@@ -80,17 +83,15 @@ TEST(HostFaults, LosingTheXServerOnAnyWaitingScreenIsTheNormalEnd) {
     for (const ScreenCase& c : kWaitingScreens) {
         SCOPED_TRACE(c.name);
         XServer server;
-        if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-        ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir);
-        WindowDriver window(server, viewer.pid());
-        ASSERT_TRUE(window.found());
-        ASSERT_TRUE(reach(window, c.screen)) << screenText(window.lastScreen());
+        if (!server.started()) GTEST_SKIP() << kNoXvfb;
+        WindowSession session(server);
+        ASSERT_TRUE(reach(session, c.screen)) << screenText(session.window().lastScreen());
 
         server.kill();
-        const auto status = viewer.waitForExit(kEndLimit);
+        const auto status = session.viewer().waitForExit(kEndLimit);
         ASSERT_TRUE(status.has_value()) << "the viewer goes on without its display";
         EXPECT_EQ(*status, 0);
-        EXPECT_EQ(viewer.standardError(), "");
+        EXPECT_EQ(session.viewer().standardError(), "");
     }
 }
 
@@ -101,18 +102,15 @@ TEST(HostFaults, AnotherClientKillingTheConnectionOrDestroyingTheWindowIsTheNorm
     };
     for (const auto& [name, take_away] : ways) {
         SCOPED_TRACE(name);
-        XServer server;
-        if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-        ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir);
-        WindowDriver window(server, viewer.pid());
-        ASSERT_TRUE(window.found());
-        ASSERT_TRUE(reach(window, Screen::kMenu)) << screenText(window.lastScreen());
+        WindowSession session;
+        if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+        ASSERT_TRUE(reach(session, Screen::kMenu)) << screenText(session.window().lastScreen());
 
-        (window.*take_away)();
-        const auto status = viewer.waitForExit(kEndLimit);
+        (session.window().*take_away)();
+        const auto status = session.viewer().waitForExit(kEndLimit);
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, 0);
-        EXPECT_EQ(viewer.standardError(), "");
+        EXPECT_EQ(session.viewer().standardError(), "");
     }
 }
 
@@ -134,24 +132,19 @@ TEST(HostFaults, APrintOnATricklingServiceTimesOutOrEndsAtOnceWhenAskedTo) {
     };
     for (const PrintCase& c : cases) {
         SCOPED_TRACE(c.name);
-        XServer server;
-        if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
         TricklingPrintService service(2000ms);
         ASSERT_TRUE(service.listening());
-        auto environment = viewerEnvironment(server);
-        environment["CUPS_SERVER"] = service.server();
-        environment["PRINTER"] = "";
-        environment["LPDEST"] = "";
-        ChildProcess viewer({kViewer}, environment, kSourceDir);
-        WindowDriver window(server, viewer.pid());
-        ASSERT_TRUE(window.found());
-        ASSERT_TRUE(reach(window, Screen::kArticle)) << screenText(window.lastScreen());
+        WindowSession session(
+            {.environment = {{"CUPS_SERVER", service.server()}, {"PRINTER", ""}, {"LPDEST", ""}}});
+        if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+        ChildProcess& viewer = session.viewer();
+        WindowDriver& window = session.window();
+        ASSERT_TRUE(reach(session, Screen::kArticle)) << screenText(window.lastScreen());
 
         window.key("p");
         // Well inside the print: the state query waits on the service.
         const Clock::time_point asked = Clock::now() + 1500ms;
-        while (service.connections() == 0 && Clock::now() < asked)
-            std::this_thread::sleep_for(10ms);
+        pollUntil([&] { return service.connections() != 0; }, 1500ms, 10ms);
         ASSERT_GE(service.connections(), 1);
         std::this_thread::sleep_until(asked);
         const Clock::time_point start = Clock::now();
@@ -167,6 +160,10 @@ TEST(HostFaults, APrintOnATricklingServiceTimesOutOrEndsAtOnceWhenAskedTo) {
         } else {
             EXPECT_EQ(viewer.standardError().rfind("\nError 24 at pgm-ctr: ", 0), 0u)
                 << viewer.standardError();
+            EXPECT_TRUE(viewer.standardError().ends_with(
+                "\nzelkview: error 24: printing timed out: the print service, which P needs "
+                "(--print-to FILE writes the pages into a file instead)\n"))
+                << viewer.standardError();
         }
     }
 }
@@ -175,32 +172,31 @@ TEST(HostFaults, MemoryRunningOutForGoodIsError14WithItsOneReportLine) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the allocation shim cannot be preloaded before the address sanitizer";
 #endif
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
     // Every allocation fails from the moment the article is opened: the reading fails, and so
     // does everything the error stop might want.
     const fs::path folder = fs::temp_directory_path() / ("zelk-oom-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "VIEW.DAT", std::ios::binary) << "1\r\nOOM.TXT    Memory runs out\r\n";
     std::ofstream(folder / "OOM.TXT", std::ios::binary) << "Never shown.\r\n";
-    auto environment = viewerEnvironment(server);
-    environment["LD_PRELOAD"] = ZELK_FAILING_ALLOCATIONS;
-    environment["ZELK_FAIL_ALLOCATIONS_AFTER_OPENING"] = "OOM.TXT";
-    ChildProcess viewer({kViewer}, environment, folder.string());
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest));
-    window.key("Return");
-    ASSERT_TRUE(window.waitFor(promptShown));
+    WindowSession session({.folder = folder.string(),
+                           .environment = {{"LD_PRELOAD", ZELK_FAILING_ALLOCATIONS},
+                                           {"ZELK_FAIL_ALLOCATIONS_AFTER_OPENING", "OOM.TXT"}}});
+    if (!session.hasDisplay()) {
+        fs::remove_all(folder);
+        GTEST_SKIP() << kNoXvfb;
+    }
+    ASSERT_TRUE(session.open(Until::kPrompt));
+    WindowDriver& window = session.window();
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) == 2; }));
     window.key("Return");
 
-    const auto status = viewer.waitForExit(kEndLimit);
+    const auto status = session.viewer().waitForExit(kEndLimit);
     fs::remove_all(folder);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 14);
-    EXPECT_EQ(viewer.standardError(), "\nError 14\n");
+    // The line under it too is made without the heap.
+    EXPECT_EQ(session.viewer().standardError(), "\nError 14\nzelkview: error 14: out of memory\n");
 }
 
 TEST(HostFaults, AStandardErrorNobodyReadsKeepsTheExitStatus) {
@@ -211,12 +207,10 @@ TEST(HostFaults, AStandardErrorNobodyReadsKeepsTheExitStatus) {
 }
 
 TEST(HostFaults, FullScreenWithoutAWindowManagerLeavesThePictureAsItWas) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir);
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(reach(window, Screen::kPrompt));
+    WindowSession session;
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(reach(session, Screen::kPrompt));
+    WindowDriver& window = session.window();
     const Framebuffer before = window.lastScreen();
     const int scale = window.scale();
 
@@ -234,8 +228,8 @@ TEST(HostFaults, FullScreenWithoutAWindowManagerLeavesThePictureAsItWas) {
             << screenText(window.lastScreen());
         EXPECT_EQ(window.scale(), scale);
     }
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(kEndLimit), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(kEndLimit), 0);
 }
 
 }  // namespace

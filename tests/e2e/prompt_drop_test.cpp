@@ -12,6 +12,7 @@
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
+#include "window_session.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using Until = WindowSession::Until;
 
 constexpr int kColourHighlight = 15;
 constexpr int kLineRow = 14;
@@ -64,21 +66,17 @@ TEST(PromptDrop, AFolderOrArchiveDroppedAtThePromptOpensAndAtTheMenuDoesNothing)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.label);
-        XServer server;
-        if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-        ChildProcess viewer({kViewer}, viewerEnvironment(server), folder.path());
-        WindowDriver window(server, viewer.pid());
-        ASSERT_TRUE(window.found());
-        SelectionSource source(server.display());
+        WindowSession session({.folder = folder.path()});
+        if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+        ASSERT_TRUE(session.open(Until::kPrompt));
+        WindowDriver& window = session.window();
+        SelectionSource source(session.server().display());
         ASSERT_TRUE(source.connected());
-        ASSERT_TRUE(window.waitFor(titleAtRest));
-        window.key("Return");
-        ASSERT_TRUE(window.waitFor(promptShown));
         window.type("typed");
 
         ASSERT_TRUE(source.drop(window.window(), {test.dropped}));
         ASSERT_TRUE(window.waitFor(inMenu)) << screenText(window.lastScreen());
-        EXPECT_EQ(windowTitle(server, window), test.title);
+        EXPECT_EQ(windowTitle(session.server(), window), test.title);
 
         // Dropped on the menu, the other folder changes nothing: the next key still moves the
         // highlight of this magazine's menu.
@@ -88,28 +86,24 @@ TEST(PromptDrop, AFolderOrArchiveDroppedAtThePromptOpensAndAtTheMenuDoesNothing)
         ASSERT_TRUE(window.waitFor(
             [](const Framebuffer& f) { return cellColour(f, 2, 1) == kColourHighlight; }));
         EXPECT_EQ(rowText(window.lastScreen(), 1), rowText(menu, 1));
-        EXPECT_EQ(windowTitle(server, window), test.title);
+        EXPECT_EQ(windowTitle(session.server(), window), test.title);
         window.key("q");
-        EXPECT_EQ(viewer.waitForExit(5s), 0);
+        EXPECT_EQ(session.viewer().waitForExit(5s), 0);
     }
 }
 
 // The selection's first line, typed as characters: the euro sign has no code page 437 form and
 // is left out, and the line after the line end is not typed.
 TEST(PromptPaste, AMiddleClickTypesTheSelectionsFirstLine) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir);
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    SelectionSource source(server.display());
+    WindowSession session;
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(Until::kPrompt));
+    WindowDriver& window = session.window();
+    SelectionSource source(session.server().display());
     ASSERT_TRUE(source.connected());
-    ASSERT_TRUE(window.waitFor(titleAtRest));
-    window.key("Return");
-    ASSERT_TRUE(window.waitFor(promptShown));
 
     source.select("examples/\xe2\x82\xacmagazine/\nsecond line");
-    runCommand(server.display(),
+    runCommand(session.server().display(),
                "xdotool mousemove --window " + window.window() + " 100 100 click 2");
     // The typed line, and after it only the cursor's cell.
     const std::string typed = "? examples/magazine/";
@@ -119,8 +113,8 @@ TEST(PromptPaste, AMiddleClickTypesTheSelectionsFirstLine) {
     })) << screenText(window.lastScreen());
     window.key("Return");
     ASSERT_TRUE(window.waitFor(inMenu)) << screenText(window.lastScreen());
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
 }
 
 }  // namespace

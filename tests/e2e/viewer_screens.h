@@ -3,15 +3,13 @@
 #include <map>
 #include <string>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 #include "support/screen_reader.h"
+#include "viewer_program.h"
 #include "x_session.h"
 
-// The real viewer as the window tests start it, and its screens as they recognise them.
+// The viewer's screens as the window tests recognise them, and the environment they start it in.
 namespace zelk::testing {
-
-inline const std::string kViewer = std::string(ZELK_BINARY_DIR) + "/zelkview";
-inline const std::string kSourceDir = ZELK_SOURCE_DIR;
 
 inline bool titleAtRest(const Framebuffer& frame) {
     return rowTrimmed(frame, 15) == std::string(27, ' ') + "PRESS [ENTER] TO CONTINUE";

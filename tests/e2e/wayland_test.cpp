@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "support/png_image.h"
+#include "support/poll_until.h"
 #include "support/rgb_picture.h"
 #include "support/screen_reader.h"
 #include "viewer_screens.h"
@@ -63,15 +63,13 @@ std::string firstDifference(const RgbPicture& shown, const RgbPicture& expected)
 
 // Takes screenshots until one is the expected picture; false after the time is out.
 bool waitForPicture(const WestonSession& weston, const RgbPicture& expected, RgbPicture& shown) {
-    const auto give_up = std::chrono::steady_clock::now() + 15s;
-    do {
-        if (const auto shot = weston.screenshot()) {
-            shown = *shot;
-            if (shown == expected) return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < give_up);
-    return false;
+    return pollUntil(
+        [&] {
+            const auto shot = weston.screenshot();
+            if (shot) shown = *shot;
+            return shot && shown == expected;
+        },
+        15s, 50ms);
 }
 
 TEST(WaylandTest, TheScreensShowPixelExactInDevicePixelsAtScales1And2) {
@@ -105,20 +103,18 @@ TEST(WaylandTest, AFullScreenBetweenWholeNumbersShowsTheSharpPicture) {
     if (!weston.problem().empty()) GTEST_SKIP() << weston.problem();
     ChildProcess viewer({kViewer, kSample}, weston.clientEnvironment(), kSourceDir);
     std::string error;
-    const auto menu =
-        readRgbPng(fs::path(kSourceDir) / "tests/platform/pictures/menu-1366x768.png", error);
+    const auto menu = readRgbPng(
+        fs::path(kSourceDir) / "tests/platform/window/pictures/menu-1366x768.png", error);
     ASSERT_TRUE(menu) << error;
     // The title first: keys typed before it rests would be dropped.
     RgbPicture shown;
-    const auto give_up = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < give_up) {
-        const auto shot = weston.screenshot();
-        if (shot && std::count(shot->rgb.begin(), shot->rgb.end(),
-                               kVgaPaletteRgb[colour::kLightMagenta]) > 0) {
-            break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    pollUntil(
+        [&] {
+            const auto shot = weston.screenshot();
+            return shot && std::count(shot->rgb.begin(), shot->rgb.end(),
+                                      kVgaPaletteRgb[colour::kLightMagenta]) > 0;
+        },
+        15s, 50ms);
     weston.key("Return");
     weston.key("Down");
     EXPECT_TRUE(waitForPicture(weston, *menu, shown)) << firstDifference(shown, *menu);
@@ -149,7 +145,9 @@ TEST(WaylandTest, ACompositorWithoutASeatIsNoDisplay) {
     if (!weston.problem().empty()) GTEST_SKIP() << weston.problem();
     ChildProcess viewer({kViewer, kSample}, weston.clientEnvironment(), kSourceDir);
     EXPECT_EQ(viewer.waitForExit(10s), 5);
-    EXPECT_EQ(viewer.standardError(), "\nError 5 at pgm-ctr: 101\n");
+    EXPECT_EQ(viewer.standardError(),
+              "\nError 5 at pgm-ctr: 101\nzelkview: error 5: nowhere to show the screen: no X11 or "
+              "Wayland display, and standard input and output are not one terminal\n");
 }
 
 }  // namespace

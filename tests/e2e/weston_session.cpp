@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
+
+#include "support/poll_until.h"
 
 namespace zelk::testing {
 
@@ -96,21 +97,23 @@ WestonSession::WestonSession(Kind kind, int width, int height, int scale) {
     }
     weston_ = std::make_unique<ChildProcess>(argv, environment, folder_.path());
     const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (!fs::exists(runtime / socket_) && std::chrono::steady_clock::now() < give_up) {
-        if (!weston_->running()) break;
-        std::this_thread::sleep_for(20ms);
-    }
+    pollUntil([&] { return fs::exists(runtime / socket_) || !weston_->running(); }, 10s, 20ms);
     if (!fs::exists(runtime / socket_)) {
         problem_ = "weston did not start: " + weston_->standardError();
         return;
     }
     if (kind == Kind::kDesktop) {
-        while (compositor_window_.empty() && std::chrono::steady_clock::now() < give_up) {
-            for (const TopLevelWindow& window : topLevelWindows(x_server_->display())) {
-                if (window.name == kCompositorWindowName) compositor_window_ = window.id;
-            }
-            if (compositor_window_.empty()) std::this_thread::sleep_for(20ms);
-        }
+        // Within the same ten seconds as the socket.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            give_up - std::chrono::steady_clock::now());
+        pollUntil(
+            [&] {
+                for (const TopLevelWindow& window : topLevelWindows(x_server_->display())) {
+                    if (window.name == kCompositorWindowName) compositor_window_ = window.id;
+                }
+                return !compositor_window_.empty();
+            },
+            left, 20ms);
         if (compositor_window_.empty()) {
             problem_ = "weston shows no window";
             return;

@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/poll_until.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
 #include "weston_session.h"
 #include "window_icon.h"
+#include "window_session.h"
 #include "x_session.h"
 
 // Last: Xlib's headers define None and other plain names.
@@ -54,16 +55,13 @@ std::vector<unsigned long> cardinals(Display* x, Window window, const char* name
 }
 
 TEST(WindowIdentity, OnX11TheClassIsTheEntrysAndTheWindowCarriesItsIcon) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer}, viewerEnvironment(server), kSourceDir);
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest));
+    WindowSession session;
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
 
-    Display* x = XOpenDisplay(server.display().c_str());
+    Display* x = XOpenDisplay(session.server().display().c_str());
     ASSERT_NE(x, nullptr);
-    const Window id = std::stoul(window.window());
+    const Window id = std::stoul(session.window().window());
     XClassHint hint{};
     ASSERT_NE(XGetClassHint(x, id, &hint), 0);
     const std::string name = hint.res_name;
@@ -89,15 +87,25 @@ TEST(WindowIdentity, OnX11TheClassIsTheEntrysAndTheWindowCarriesItsIcon) {
                                        rgba[4 * i + 2];
         ASSERT_EQ(icon[2 + i] & 0xFFFFFFFFul, expected) << "icon pixel " << i;
     }
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
+}
+
+// The name in the window's title bar.
+std::string windowTitle(const XServer& server, const WindowDriver& window) {
+    for (const TopLevelWindow& shown : topLevelWindows(server.display())) {
+        if (shown.id == window.window()) return shown.name;
+    }
+    return {};
+}
+
+bool waitForTitle(const XServer& server, const WindowDriver& window, const std::string& title) {
+    return pollUntil([&] { return windowTitle(server, window) == title; }, 10s, 30ms);
 }
 
 // The title bar names the magazine folder once it is open, and the article while it is shown,
 // in UTF-8 from the host's name of the folder.
 TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
     TempFolder folder("title");
     const std::string magazine = folder / "F\xc3\xbcr Lehrer";
     std::filesystem::create_directories(magazine);
@@ -105,23 +113,14 @@ TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
          std::filesystem::directory_iterator(kSourceDir + "/examples/magazine")) {
         std::filesystem::copy_file(file.path(), magazine + "/" + file.path().filename().string());
     }
-    ChildProcess viewer({kViewer, magazine}, viewerEnvironment(server), folder.path());
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    const auto title = [&] {
-        for (const TopLevelWindow& shown : topLevelWindows(server.display())) {
-            if (shown.id == window.window()) return shown.name;
-        }
-        return std::string();
-    };
+    WindowSession session({.arguments = {magazine}, .folder = folder.path()});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
+    WindowDriver& window = session.window();
+    const auto title = [&] { return windowTitle(session.server(), window); };
     const auto titled = [&](const std::string& expected) {
-        const auto give_up = std::chrono::steady_clock::now() + 10s;
-        while (title() != expected && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(30ms);
-        }
-        return title() == expected;
+        return waitForTitle(session.server(), window, expected);
     };
-    ASSERT_TRUE(window.waitFor(titleAtRest));
     EXPECT_EQ(title(), "ZELK Viewer");
     window.key("Return");
     const std::string magazine_title = magazine + " \u2014 ZELK Viewer";
@@ -130,8 +129,21 @@ TEST(WindowIdentity, TheTitleNamesTheMagazineAndTheArticleShown) {
     window.key("Return");
     EXPECT_TRUE(titled("EDITOR.TXT Editorial: welcome to the first issue \u2014 " + magazine_title))
         << title();
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
+}
+
+// Started in the magazine's folder, as make run starts it, and given the empty line: the folder
+// is named by its name.
+TEST(WindowIdentity, TheCurrentFolderIsNamedByItsName) {
+    WindowSession session({.folder = kSourceDir + "/examples/magazine"});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(WindowSession::Until::kPrompt));
+    session.window().key("Return");
+    EXPECT_TRUE(waitForTitle(session.server(), session.window(), "magazine \u2014 ZELK Viewer"))
+        << windowTitle(session.server(), session.window());
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
 }
 
 // The client's own account of what it asks of the compositor (libwayland's debug log).
@@ -142,11 +154,11 @@ TEST(WindowIdentity, OnWaylandTheAppIdIsTheEntrysClass) {
     environment["WAYLAND_DEBUG"] = "client";
     ChildProcess viewer({kViewer}, environment, kSourceDir);
     const std::string request = ".set_app_id(\"" + desktopEntryValue("StartupWMClass") + "\")";
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (viewer.standardError().find(request) == std::string::npos &&
-           std::chrono::steady_clock::now() < give_up && viewer.running()) {
-        std::this_thread::sleep_for(50ms);
-    }
+    pollUntil(
+        [&] {
+            return viewer.standardError().find(request) != std::string::npos || !viewer.running();
+        },
+        10s, 50ms);
     EXPECT_NE(viewer.standardError().find(request), std::string::npos) << "no " << request;
     viewer.signal(SIGTERM);
     EXPECT_EQ(viewer.waitForExit(5s), 0);

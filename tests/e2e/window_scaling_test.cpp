@@ -9,9 +9,11 @@
 
 #include "support/image_compare.h"
 #include "support/png_image.h"
+#include "support/poll_until.h"
 #include "support/rgb_picture.h"
 #include "support/screen_reader.h"
 #include "viewer_screens.h"
+#include "window_session.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -30,11 +32,11 @@ Framebuffer goldenMenu() {
     return menu.frame.value_or(Framebuffer{});
 }
 
-// Starts the viewer on the sample magazine and goes to the menu with the second entry lit, the
-// screen of the golden picture.
-void openMenuAfterOneDown(WindowDriver& window) {
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
+// Opens the viewer, started on the sample magazine, and goes to the menu with the second entry
+// lit, the screen of the golden picture.
+void openMenuAfterOneDown(WindowSession& session) {
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
+    WindowDriver& window = session.window();
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; }));
     window.key("Down");
@@ -49,37 +51,36 @@ RgbPicture windowPicture(const XServer& server, const WindowDriver& window) {
 }
 
 TEST(WindowScaling, AFullScreenBetweenWholeNumbersShowsTheSharpPicture) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer, kSourceDir + "/examples/magazine"}, viewerEnvironment(server),
-                        kSourceDir);
-    WindowDriver window(server, viewer.pid());
-    openMenuAfterOneDown(window);
+    WindowSession session({.arguments = {kSourceDir + "/examples/magazine"}});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    openMenuAfterOneDown(session);
+    WindowDriver& window = session.window();
     ASSERT_TRUE(window.lastScreen() == goldenMenu()) << screenText(window.lastScreen());
 
     window.resize(kLaptopWidthPx, kLaptopHeightPx);
-    const GoldenFolders folders{fs::path(kSourceDir) / "tests/platform/pictures",
+    const GoldenFolders folders{fs::path(kSourceDir) / "tests/platform/window/pictures",
                                 fs::path(ZELK_BINARY_DIR) / "golden"};
     std::string error;
     const auto expected = readRgbPng(folders.reference / "menu-1366x768.png", error);
     ASSERT_TRUE(expected) << error;
     RgbPicture shown;
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
-    do {
-        shown = windowPicture(server, window);
-    } while (!(shown == *expected) && std::chrono::steady_clock::now() < give_up);
+    // Each capture takes its time: no pause between them.
+    pollUntil(
+        [&] {
+            shown = windowPicture(session.server(), window);
+            return shown == *expected;
+        },
+        10s, 0ms);
     EXPECT_TRUE(matchesGoldenPicture(shown, "menu-1366x768", folders));
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
 }
 
 TEST(WindowScaling, WithScaleIntegerTheFullScreenKeepsAWholeNumberScale) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer, "--scale=integer", kSourceDir + "/examples/magazine"},
-                        viewerEnvironment(server), kSourceDir);
-    WindowDriver window(server, viewer.pid());
-    openMenuAfterOneDown(window);
+    WindowSession session({.arguments = {"--scale=integer", kSourceDir + "/examples/magazine"}});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    openMenuAfterOneDown(session);
+    WindowDriver& window = session.window();
 
     window.resize(kLaptopWidthPx, kLaptopHeightPx);
     const Framebuffer menu = goldenMenu();
@@ -89,7 +90,7 @@ TEST(WindowScaling, WithScaleIntegerTheFullScreenKeepsAWholeNumberScale) {
     })) << "scale "
         << window.scale() << "\n"
         << screenText(window.lastScreen());
-    const RgbPicture shown = windowPicture(server, window);
+    const RgbPicture shown = windowPicture(session.server(), window);
     ASSERT_EQ(shown.width_px, kLaptopWidthPx);
     // Black all around the 640x480 picture in the middle.
     const int left = (kLaptopWidthPx - Framebuffer::kWidthPx) / 2;
@@ -102,8 +103,8 @@ TEST(WindowScaling, WithScaleIntegerTheFullScreenKeepsAWholeNumberScale) {
             ASSERT_EQ(shown.at(x, y), 0u) << "at " << x << "," << y;
         }
     }
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "support/private_cupsd.h"
 #include "support/screen_reader.h"
 #include "viewer_screens.h"
+#include "window_session.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -21,23 +23,12 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using Until = WindowSession::Until;
 
 constexpr int kColourTitle = 12;
 constexpr int kColourPrompt = 13;
 constexpr int kColourEntry = 14;
 constexpr int kColourHighlight = 15;
-
-// The first page of an article as the printer must get it: 24 lines, each with CR LF.
-std::string firstPagePrinted(const fs::path& article) {
-    std::ifstream in(article, std::ios::binary);
-    std::string printed;
-    std::string line;
-    for (int count = 0; count < 24 && std::getline(in, line); ++count) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        printed += line + "\r\n";
-    }
-    return printed;
-}
 
 class WindowTest : public ::testing::Test {
   protected:
@@ -53,15 +44,16 @@ TEST(WindowlessTest, WithoutADisplayTheViewerReportsError5AndLeavesTheTerminalAl
     const auto status = viewer.waitForExit(10s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 5);
-    EXPECT_EQ(viewer.standardError(), "\nError 5 at pgm-ctr: 101\n");
+    // The report first, as it always was; then what failed, which a reader can act on.
+    EXPECT_EQ(viewer.standardError(),
+              "\nError 5 at pgm-ctr: 101\nzelkview: error 5: nowhere to show the screen: no X11 or "
+              "Wayland display, and standard input and output are not one terminal\n");
 }
 
 TEST_F(WindowTest, TitleSlidesToRestAndWaitsForEnter) {
-    ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
-    WindowDriver window(server_, viewer.pid());
-    ASSERT_TRUE(window.found());
-
-    ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
+    WindowSession session(server_);
+    ASSERT_TRUE(session.open(Until::kTitle));
+    WindowDriver& window = session.window();
     const Framebuffer& title = window.lastScreen();
     EXPECT_GE(window.scale(), 1);
     EXPECT_EQ(rowColours(title, 15).substr(27, 25), "DDDDD.DDDDDDD.DD.DDDDDDDD");
@@ -84,8 +76,8 @@ TEST_F(WindowTest, TitleSlidesToRestAndWaitsForEnter) {
     window.key("Escape");
     window.key("Return");
     ASSERT_TRUE(window.waitFor(promptShown)) << screenText(window.lastScreen());
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
 }
 
 TEST_F(WindowTest, ReadsAndPrintsAnArticleOfTheSampleMagazine) {
@@ -94,12 +86,9 @@ TEST_F(WindowTest, ReadsAndPrintsAnArticleOfTheSampleMagazine) {
     ASSERT_EQ(printer.state(), PrivateCupsd::State::Running) << printer.problem();
     printer.pointClientsHere();
 
-    ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
-    WindowDriver window(server_, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest));
-    window.key("Return");
-    ASSERT_TRUE(window.waitFor(promptShown));
+    WindowSession session(server_);
+    ASSERT_TRUE(session.open(Until::kPrompt));
+    WindowDriver& window = session.window();
 
     window.type("EXAMPLES/Magazine/");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) {
@@ -144,10 +133,10 @@ TEST_F(WindowTest, ReadsAndPrintsAnArticleOfTheSampleMagazine) {
     EXPECT_EQ(cellColour(window.lastScreen(), 2, 1), kColourHighlight);
 
     window.key("q");
-    const auto status = viewer.waitForExit(5s);
+    const auto status = session.viewer().waitForExit(5s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(viewer.standardError(), "");
+    EXPECT_EQ(session.viewer().standardError(), "");
 }
 
 TEST_F(WindowTest, AMissingArticleEndsWithError53OnTheTerminal) {
@@ -155,31 +144,29 @@ TEST_F(WindowTest, AMissingArticleEndsWithError53OnTheTerminal) {
     fs::create_directories(folder);
     std::ofstream(folder / "VIEW.DAT", std::ios::binary) << "1\r\nGONE.TXT   Not on the disk\r\n";
 
-    ChildProcess viewer({kViewer}, viewerEnvironment(server_), folder.string());
-    WindowDriver window(server_, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest));
-    window.key("Return");
-    ASSERT_TRUE(window.waitFor(promptShown));
+    WindowSession session(server_, {.folder = folder.string()});
+    ASSERT_TRUE(session.open(Until::kPrompt));
+    WindowDriver& window = session.window();
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) == 2; }));
     window.key("Return");
 
-    const auto status = viewer.waitForExit(5s);
+    const auto status = session.viewer().waitForExit(5s);
     fs::remove_all(folder);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 53);
-    const std::string report = viewer.standardError();
+    const std::string report = session.viewer().standardError();
     EXPECT_EQ(report.rfind("\nError 53 at pgm-ctr: ", 0), 0u) << report;
+    // Typed at the prompt as an empty line: the current folder, where the file was looked for.
+    EXPECT_TRUE(report.ends_with(
+        "\nzelkview: error 53: file not found: article \"GONE.TXT\" (looked for GONE.TXT)\n"))
+        << report;
 }
 
 TEST_F(WindowTest, ClosingTheWindowInTheMiddleOfAnArticleIsTheNormalEnd) {
-    ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
-    WindowDriver window(server_, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest));
-    window.key("Return");
-    ASSERT_TRUE(window.waitFor(promptShown));
+    WindowSession session(server_);
+    ASSERT_TRUE(session.open(Until::kPrompt));
+    WindowDriver& window = session.window();
     window.type("examples/magazine/");
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; }));
@@ -187,20 +174,25 @@ TEST_F(WindowTest, ClosingTheWindowInTheMiddleOfAnArticleIsTheNormalEnd) {
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) == 0; }));
 
     window.requestClose();
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
-    EXPECT_EQ(viewer.standardError(), "");
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
+    EXPECT_EQ(session.viewer().standardError(), "");
 }
 
-TEST_F(WindowTest, HangUpAndTerminateSignalsMakeTheNormalEnd) {
-    for (const int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal_number);
-        ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir);
-        WindowDriver window(server_, viewer.pid());
-        ASSERT_TRUE(window.found());
-        ASSERT_TRUE(window.waitFor(titleAtRest));
-        viewer.signal(signal_number);
-        EXPECT_EQ(viewer.waitForExit(5s), 0);
-        EXPECT_EQ(viewer.standardError(), "");
+// The hang-up, terminate and interrupt signals make the normal end; any other signal that ends
+// a process takes its default action, as the window holds nothing that must be put back.
+TEST_F(WindowTest, EndSignalsMakeTheNormalEndAndOtherSignalsTheirDefault) {
+    struct Case {
+        int signal_number;
+        int status;  // a negative number: ended by that signal
+    };
+    for (const Case c :
+         {Case{SIGHUP, 0}, Case{SIGTERM, 0}, Case{SIGINT, 0}, Case{SIGUSR1, -SIGUSR1}}) {
+        SCOPED_TRACE(strsignal(c.signal_number));
+        WindowSession session(server_);
+        ASSERT_TRUE(session.open(Until::kTitle));
+        session.viewer().signal(c.signal_number);
+        EXPECT_EQ(session.viewer().waitForExit(5s), c.status);
+        EXPECT_EQ(session.viewer().standardError(), "");
     }
 }
 
@@ -208,12 +200,9 @@ TEST_F(WindowTest, HangUpAndTerminateSignalsMakeTheNormalEnd) {
 // drawn whole again: after a resize to a smaller scale the whole picture is there, and the
 // next menu step draws on it.
 TEST_F(WindowTest, AfterAResizeTheWholePictureShowsAndTheNextStepDrawsOnIt) {
-    ChildProcess viewer({kViewer}, viewerEnvironment(server_), kSourceDir + "/examples/magazine");
-    WindowDriver window(server_, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest));
-    window.key("Return");
-    ASSERT_TRUE(window.waitFor(promptShown));
+    WindowSession session(server_, {.folder = kSourceDir + "/examples/magazine"});
+    ASSERT_TRUE(session.open(Until::kPrompt));
+    WindowDriver& window = session.window();
     window.key("Return");
     ASSERT_TRUE(window.waitFor([](const Framebuffer& f) { return quitLineRow(f) > 1; }));
     const Framebuffer menu = window.lastScreen();
@@ -239,8 +228,8 @@ TEST_F(WindowTest, AfterAResizeTheWholePictureShowsAndTheNextStepDrawsOnIt) {
             ASSERT_LT(step.at(x, y), 16) << "at " << x << "," << y;
         }
     }
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
 }
 
 // Every screen that waits for a key sleeps until input comes; an end signal must still wake it
@@ -270,15 +259,14 @@ TEST_F(WindowTest, AnEndSignalEndsEveryScreenThatWaitsForAKey) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.screen);
-        ChildProcess viewer({kViewer}, viewerEnvironment(server_), test.folder);
-        WindowDriver window(server_, viewer.pid());
-        ASSERT_TRUE(window.found());
-        ASSERT_TRUE(window.waitFor(titleAtRest));
+        WindowSession session(server_, {.folder = test.folder});
+        ASSERT_TRUE(session.open(Until::kTitle));
+        WindowDriver& window = session.window();
         for (const std::string& key : test.keys) window.key(key);
         ASSERT_TRUE(window.waitFor(test.shown)) << screenText(window.lastScreen());
-        viewer.signal(test.signal_number);
-        EXPECT_EQ(viewer.waitForExit(5s), 0);
-        EXPECT_EQ(viewer.standardError(), "");
+        session.viewer().signal(test.signal_number);
+        EXPECT_EQ(session.viewer().waitForExit(5s), 0);
+        EXPECT_EQ(session.viewer().standardError(), "");
     }
     fs::remove_all(empty);
 }

@@ -16,9 +16,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
+#include "support/file_bytes.h"
+#include "support/poll_until.h"
 
 extern char** environ;
 
@@ -177,23 +178,19 @@ bool ChildProcess::running() {
 
 std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
     if (status_) return status_;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    pollUntil(
+        [this] {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-            return status_;
-        }
-        std::this_thread::sleep_for(5ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::nullopt;
+            return true;
+        },
+        timeout, 5ms);
+    return status_;
 }
 
 std::string ChildProcess::standardError() const {
-    std::ifstream in(stderr_path_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return fileBytes(stderr_path_);
 }
 
 void ChildProcess::signal(int signal_number) const {
@@ -201,13 +198,15 @@ void ChildProcess::signal(int signal_number) const {
 }
 
 WindowDriver::WindowDriver(const XServer& server, pid_t pid) : display_(server.display()) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
-        std::istringstream ids(runCommand(display_, "xdotool search --pid " + std::to_string(pid)));
-        std::string id;
-        while (ids >> id) window_ = id;
-        if (window_.empty()) std::this_thread::sleep_for(20ms);
-    }
+    pollUntil(
+        [&] {
+            std::istringstream ids(
+                runCommand(display_, "xdotool search --pid " + std::to_string(pid)));
+            std::string id;
+            while (ids >> id) window_ = id;
+            return !window_.empty();
+        },
+        10s, 20ms);
     if (!window_.empty()) runCommand(display_, "xdotool windowfocus --sync " + window_);
 }
 
@@ -318,8 +317,7 @@ void WindowDriver::type(const std::string& text) const {
 WindowPixels captureWindow(const std::string& display, const std::string& window) {
     const std::string path = temporaryPath("shot");
     runCommand(display, "xwd -silent -id " + window + " -out " + path);
-    std::ifstream in(path, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data = fileBytes(path);
     ::unlink(path.c_str());
     WindowPixels picture;
     if (data.size() < 100) return picture;
@@ -375,13 +373,12 @@ Framebuffer WindowDriver::screenshot() const {
 
 bool WindowDriver::waitFor(const std::function<bool(const Framebuffer&)>& condition,
                            std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        last_screen_ = screenshot();
-        if (condition(last_screen_)) return true;
-        std::this_thread::sleep_for(30ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return pollUntil(
+        [&] {
+            last_screen_ = screenshot();
+            return condition(last_screen_);
+        },
+        timeout, 30ms);
 }
 
 }  // namespace zelk::testing

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 #include "support/rgb_picture.h"
 
 namespace zelk::testing {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "export/export_command.h"
 #include "export/export_stamp.h"
 #include "export/site_export.h"
@@ -19,6 +19,7 @@
 #include "platform/memory/memory_file_system.h"
 #include "platform/posix/posix_output_folder.h"
 #include "platform/zip/posix_zip_file_system.h"
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/zip_builder.h"

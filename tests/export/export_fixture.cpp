@@ -1,8 +1,5 @@
 #include "export_fixture.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
 
@@ -74,11 +71,6 @@ void addAwkwardMagazine(MemoryFileSystem& files) {
 int exportInto(FileSystem& files, std::string_view folder, const std::string& out) {
     PosixOutputFolder output(out);
     return runExport(files, std::string(folder), output);
-}
-
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> links(std::string_view html) {

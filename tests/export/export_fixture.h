@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 #include "platform/memory/memory_file_system.h"
 #include "support/temp_folder.h"
 
@@ -27,8 +27,6 @@ void addAwkwardMagazine(MemoryFileSystem& files);
 
 // Exports the magazine in the folder of the file system into OUT; the exit status.
 int exportInto(FileSystem& files, std::string_view folder, const std::string& out);
-
-std::string fileBytes(const std::filesystem::path& path);
 
 // The values of every href="..." in the HTML, in order.
 std::vector<std::string> links(std::string_view html);

@@ -11,6 +11,7 @@
 #include "export/export_command.h"
 #include "export/site_export.h"
 #include "export_fixture.h"
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/raw_zip.h"
 #include "support/temp_folder.h"

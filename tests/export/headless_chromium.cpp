@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <thread>
 #include <vector>
+
+#include "support/file_bytes.h"
+#include "support/poll_until.h"
 
 namespace zelk::testing {
 
@@ -26,11 +26,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 std::string program() {
     const char* chosen = std::getenv("ZELK_CHROMIUM");
     return chosen != nullptr && *chosen != '\0' ? chosen : "chromium";
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -97,24 +92,21 @@ std::string HeadlessChromium::runOnce(const std::filesystem::path& page, int sca
         ::_exit(kNotRun);
     }
     ::setpgid(child, child);  // as the child does, whichever runs first
-    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(-child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            hung = true;
-            return program() + " did not end, " + std::to_string(kRunsBeforeGivingUp) +
-                   " times: " + fileText(log);
-        }
-        std::this_thread::sleep_for(kPollInterval);
+    const auto ended = [&] { return ::waitpid(child, &status, WNOHANG) != 0; };
+    if (!pollUntil(ended, kLongestRun, kPollInterval)) {
+        ::kill(-child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        hung = true;
+        return program() + " did not end, " + std::to_string(kRunsBeforeGivingUp) +
+               " times: " + fileBytes(log);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == kNotRun) {
         return "cannot run " + program() +
                ": install Debian's chromium (scripts/install-deps.sh) or name one in ZELK_CHROMIUM";
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(picture)) {
-        return program() + " made no picture of " + page.string() + ": " + fileText(log);
+        return program() + " made no picture of " + page.string() + ": " + fileBytes(log);
     }
     return {};
 }

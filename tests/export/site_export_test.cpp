@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/error_number.h"
-#include "core/key_press.h"
+#include "core/display/colour.h"
+#include "core/errors/error_number.h"
+#include "core/input/key_press.h"
 #include "export/export_command.h"
 #include "export_fixture.h"
 #include "platform/memory/memory_file_system.h"
@@ -27,6 +27,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_output_folder.h"
 #include "platform/zip/posix_zip_file_system.h"
+#include "support/file_bytes.h"
 #include "support/png_image.h"
 #include "support/screen_reader.h"
 #include "support/temp_folder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <tuple>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "export/site_export.h"
 #include "export_fixture.h"
 #include "headless_chromium.h"

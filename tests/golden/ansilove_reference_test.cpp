@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/font.h"
-#include "core/framebuffer.h"
+#include "core/display/font.h"
+#include "core/display/framebuffer.h"
 #include "support/file_bytes.h"
 #include "support/png_image.h"
 #include "support/scripted_run.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/framebuffer.h"
+#include "core/display/colour.h"
+#include "core/display/framebuffer.h"
 #include "support/file_bytes.h"
 #include "support/png_image.h"
 #include "support/temp_folder.h"
@@ -49,9 +49,8 @@ std::unique_ptr<Framebuffer> speckledFrame() {
 void writeRgbPng(const fs::path& path, int width_px, int height_px, std::uint32_t rgb) {
     std::vector<std::uint8_t> pixels;
     for (int i = 0; i < width_px * height_px; ++i) {
-        pixels.push_back(static_cast<std::uint8_t>(rgb >> 16));
-        pixels.push_back(static_cast<std::uint8_t>(rgb >> 8));
-        pixels.push_back(static_cast<std::uint8_t>(rgb));
+        const Rgb colour = Rgb::unpacked(rgb);
+        pixels.insert(pixels.end(), {colour.red, colour.green, colour.blue});
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -1,4 +1,4 @@
-// The sample magazine in examples/magazine is what a newcomer reads first and what the README
+// The sample magazine in examples/magazine is what a newcomer reads first and what the project
 // ships as ZELK.ZIP: it has to stay a set of DOS text files that the viewer reads end to end.
 
 #include <gtest/gtest.h>
@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/key_press.h"
-#include "core/magazine_files.h"
-#include "core/number_rule.h"
-#include "core/viewer_state.h"
+#include "core/console/viewer_state.h"
+#include "core/files/magazine_files.h"
+#include "core/input/key_press.h"
+#include "core/text/number_rule.h"
 #include "support/file_bytes.h"
 #include "support/scripted_run.h"
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/console.h"
-#include "core/error_number.h"
+#include "core/console/console.h"
+#include "core/display/colour.h"
+#include "core/errors/error_number.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "support/file_bytes.h"

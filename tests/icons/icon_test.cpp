@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 #include "window_icon.h"
 
 namespace {

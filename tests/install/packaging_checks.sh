@@ -12,6 +12,7 @@ check=$1
 build=$2
 scratch=$3
 root="$scratch/root"
+source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 package_dir="$scratch/package"
 app_id=${ZELK_APP_ID:?}
 version=${ZELK_VERSION:?}
@@ -21,7 +22,8 @@ fail() {
     exit 1
 }
 
-# Every file the install puts in place, and nothing else.
+# Every file the install puts in place, and nothing else: the sample magazine's files as the
+# source holds them, and its archive.
 expected_files() {
     cat <<EOF
 usr/bin/zelkview
@@ -29,8 +31,12 @@ usr/share/applications/$app_id.desktop
 usr/share/doc/zelkview/README.md
 usr/share/doc/zelkview/changelog.gz
 usr/share/doc/zelkview/copyright
+usr/share/doc/zelkview/examples/ZELK.ZIP
 usr/share/doc/zelkview/licences/libansilove-BSD-2-Clause.txt
 EOF
+    for file in "$source"/examples/magazine/*; do
+        echo "usr/share/doc/zelkview/examples/magazine/${file##*/}"
+    done
     for size in 16 24 32 48 64 128 256; do
         echo "usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
     done
@@ -101,6 +107,15 @@ case "$check" in
         output=$(timeout 10 "$unpacked/usr/bin/zelkview" --version) ||
             fail "zelkview --version failed"
         [[ "$output" == *"$version"* ]] || fail "zelkview --version printed: $output"
+        # --help ends with the sample's folder, found beside the program wherever it is; the
+        # archive there is a whole magazine.
+        sample=$(timeout 10 "$unpacked/usr/bin/zelkview" --help | tail -n 1)
+        [ "$sample" = "$unpacked/usr/share/doc/zelkview/examples/" ] ||
+            fail "zelkview --help names the sample as: $sample"
+        [ -f "$sample/magazine/VIEW.DAT" ] || fail "no sample magazine in $sample"
+        rm -rf "$scratch/site"
+        timeout 60 "$unpacked/usr/bin/zelkview" --export "$scratch/site" "$sample/ZELK.ZIP" \
+            >/dev/null || fail "the sample archive does not export"
         ;;
     *)
         fail "unknown check $check"

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/console.h"
-#include "core/error_number.h"
-#include "core/key_press.h"
-#include "core/location.h"
-#include "core/printer.h"
-#include "core/printer_port.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/printer.h"
+#include "core/console/viewer_state.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
+#include "core/input/key_press.h"
+#include "core/ports/printer_port.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"
@@ -290,7 +290,7 @@ TEST(ArticlePager, AnArticleThatCannotBeOpenedStopsBeforeAnythingIsDrawn) {
     }
 }
 
-// The catalogue entries the README gives as examples, each against the files a disk would hold.
+// The catalogue entries docs/names.md gives as examples, each against the files a disk would hold.
 TEST(ArticlePager, AnEntryNamesItsFileByItsFirstElevenCharacters) {
     const struct {
         const char* entry;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/key_press.h"
-#include "core/magazine_files.h"
+#include "core/files/magazine_files.h"
+#include "core/input/key_press.h"
 #include "support/screen_reader.h"
 #include "support/scripted_run.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/font.h"
-#include "core/key_press.h"
+#include "core/display/font.h"
+#include "core/input/key_press.h"
 #include "support/screen_reader.h"
 #include "support/scripted_run.h"
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "core/error_number.h"
-#include "core/key_press.h"
+#include "core/errors/error_number.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "support/file_bytes.h"
 #include "support/screen_reader.h"

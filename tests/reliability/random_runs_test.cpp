@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/error_number.h"
-#include "core/key_press.h"
-#include "core/printer_port.h"
+#include "core/errors/error_number.h"
+#include "core/input/key_press.h"
+#include "core/ports/printer_port.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "support/scripted_run.h"

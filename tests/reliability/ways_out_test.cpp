@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "support/scripted_run.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
-#include "core/key_press.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_file_system.h"
 #include "screens/directory_prompt.h"

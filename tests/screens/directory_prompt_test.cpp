@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/console.h"
-#include "core/field_rule.h"
-#include "core/framebuffer.h"
-#include "core/key_press.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
+#include "core/display/framebuffer.h"
+#include "core/input/key_press.h"
+#include "core/text/field_rule.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"

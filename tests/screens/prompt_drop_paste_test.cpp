@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
-#include "core/key_press.h"
+#include "core/console/console.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "screens/directory_prompt.h"

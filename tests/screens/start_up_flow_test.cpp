@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/error_number.h"
-#include "core/key_press.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
+#include "core/input/key_press.h"
 #include "support/screen_reader.h"
 #include "support/scripted_run.h"
 
@@ -14,6 +14,11 @@ namespace zelk {
 namespace {
 
 using testing::ScriptedRun;
+
+// The row the directory prompt's line is typed on, and the mark it shows where the next
+// character goes while it waits (the blank cell inverted: a full block).
+constexpr int kPromptLineRow = 14;
+const std::string kCursorMark = "\xDB";
 
 TEST(StartUpFlowTest, RepairScreenEndsTheProgramNormallyOnEnter) {
     ScriptedRun run;
@@ -70,6 +75,25 @@ TEST(StartUpFlowTest, AChosenMagazineSkipsTheDirectoryPrompt) {
         EXPECT_EQ(testing::screenText(frame).find("ENTER THE PATH"), std::string::npos);
     }
     EXPECT_EQ(testing::rowTrimmed(run.screen(), 1), "ONE.TXT    The first article");
+}
+
+// A person types on while the title slides. The Enter that ends the title is the first of 300
+// keys; the prompt gets 255 more: 250 letters, Esc, which erases them, and the four letters of
+// KEPT. The 44 keys after the 256th never reached the buffer, so none of them shows.
+TEST(StartUpFlowTest, KeysTypedAheadPastTheBuffersLimitAreDropped) {
+    constexpr int kTypedAhead = 300;
+    std::string typed = "\r" + std::string(250, 'A') + "\x1b" + "KEPT";
+    ASSERT_EQ(typed.size(), 256u);
+    while (typed.size() < kTypedAhead) typed += "LOST";
+    ASSERT_EQ(typed.size(), static_cast<std::size_t>(kTypedAhead));
+
+    ScriptedRun run;
+    for (const char c : typed) {
+        run.platform().typeAhead(KeyPress::character(static_cast<std::uint8_t>(c)));
+    }
+    const Framebuffer& screen = run.screenWhenWaiting();
+    EXPECT_EQ(testing::rowTrimmed(screen, kPromptLineRow), "? KEPT" + kCursorMark);
+    EXPECT_EQ(run.platform().keysLeft(), 0u);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
-#include "core/framebuffer.h"
-#include "core/key_press.h"
-#include "core/viewer_state.h"
+#include "core/console/console.h"
+#include "core/console/viewer_state.h"
+#include "core/display/framebuffer.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "support/screen_reader.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fatal_error.h"
+#include "core/errors/fatal_error.h"
 
 namespace zelk::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/console.h"
+#include "core/console/console.h"
 #include "support/png_image.h"
 
 namespace zelk::testing {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 
 namespace zelk::testing {
 

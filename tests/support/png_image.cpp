@@ -6,35 +6,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk::testing {
 
 namespace {
 
 constexpr int kBytesPerRgbPixel = 3;
-constexpr int kRedShift = 16;
-constexpr int kGreenShift = 8;
-constexpr std::uint32_t kByteMask = 0xFF;
-
-struct Rgb {
-    std::uint8_t red;
-    std::uint8_t green;
-    std::uint8_t blue;
-};
-
-Rgb paletteEntry(int index) {
-    const std::uint32_t rgb = kVgaPaletteRgb[static_cast<std::size_t>(index)];
-    return {static_cast<std::uint8_t>((rgb >> kRedShift) & kByteMask),
-            static_cast<std::uint8_t>((rgb >> kGreenShift) & kByteMask),
-            static_cast<std::uint8_t>(rgb & kByteMask)};
-}
 
 int paletteIndex(Rgb colour) {
     for (int index = 0; index < colour::kCount; ++index) {
-        const Rgb entry = paletteEntry(index);
-        if (entry.red == colour.red && entry.green == colour.green && entry.blue == colour.blue)
-            return index;
+        if (rgbOf(index) == colour) return index;
     }
     return -1;
 }
@@ -66,7 +48,7 @@ std::string writePng(const Framebuffer& frame, const std::filesystem::path& path
     }
     std::array<std::uint8_t, colour::kCount * kBytesPerRgbPixel> colour_map{};
     for (int index = 0; index < colour::kCount; ++index) {
-        const Rgb entry = paletteEntry(index);
+        const Rgb entry = rgbOf(index);
         colour_map[static_cast<std::size_t>(index * kBytesPerRgbPixel)] = entry.red;
         colour_map[static_cast<std::size_t>(index * kBytesPerRgbPixel + 1)] = entry.green;
         colour_map[static_cast<std::size_t>(index * kBytesPerRgbPixel + 2)] = entry.blue;

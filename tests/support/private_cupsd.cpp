@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <thread>
 
 #include "support/file_bytes.h"
+#include "support/poll_until.h"
 
 namespace zelk::testing {
 
@@ -120,31 +120,28 @@ std::string PrivateCupsd::command(const std::string& shell_command) const {
 
 std::vector<std::string> PrivateCupsd::waitForJobs(std::size_t count,
                                                    std::chrono::milliseconds deadline) const {
-    const auto give_up = std::chrono::steady_clock::now() + deadline;
     std::map<int, std::filesystem::path> jobs;
-    for (;;) {
-        jobs.clear();
-        for (const auto& entry : std::filesystem::directory_iterator(folder_ / "out")) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with(kJobPrefix)) {
-                jobs[std::stoi(name.substr(sizeof kJobPrefix - 1))] = entry.path();
+    pollUntil(
+        [&] {
+            jobs.clear();
+            for (const auto& entry : std::filesystem::directory_iterator(folder_ / "out")) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with(kJobPrefix)) {
+                    jobs[std::stoi(name.substr(sizeof kJobPrefix - 1))] = entry.path();
+                }
             }
-        }
-        if (jobs.size() >= count || std::chrono::steady_clock::now() >= give_up) break;
-        std::this_thread::sleep_for(kPollInterval);
-    }
+            return jobs.size() >= count;
+        },
+        deadline, kPollInterval);
     std::vector<std::string> bytes;
     for (const auto& [job, path] : jobs) bytes.push_back(fileBytes(path));
     return bytes;
 }
 
 bool PrivateCupsd::waitUntilStopped(std::chrono::milliseconds deadline) const {
-    const auto give_up = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        if (command("lpstat -p P").find("disabled") != std::string::npos) return true;
-        if (std::chrono::steady_clock::now() >= give_up) return false;
-        std::this_thread::sleep_for(kPollInterval);
-    }
+    return pollUntil(
+        [this] { return command("lpstat -p P").find("disabled") != std::string::npos; }, deadline,
+        kPollInterval);
 }
 
 }  // namespace zelk::testing

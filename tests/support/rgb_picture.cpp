@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/display/rgb.h"
+
 namespace zelk::testing {
 
 namespace {
 
 constexpr std::size_t kBytesPerPixel = 3;
-constexpr int kRedShift = 16;
-constexpr int kGreenShift = 8;
-constexpr std::uint32_t kByteMask = 0xFF;
 
 // The simplified libpng interface's record, freed on every path out.
 class PngRecord {
@@ -50,9 +49,8 @@ std::string writeRgbPng(const RgbPicture& picture, const std::filesystem::path& 
     std::vector<std::uint8_t> bytes;
     bytes.reserve(picture.rgb.size() * kBytesPerPixel);
     for (const std::uint32_t rgb : picture.rgb) {
-        bytes.push_back(static_cast<std::uint8_t>((rgb >> kRedShift) & kByteMask));
-        bytes.push_back(static_cast<std::uint8_t>((rgb >> kGreenShift) & kByteMask));
-        bytes.push_back(static_cast<std::uint8_t>(rgb & kByteMask));
+        const Rgb colour = Rgb::unpacked(rgb);
+        bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
     }
     PngRecord png;
     png.get().width = static_cast<png_uint_32>(picture.width_px);
@@ -80,8 +78,7 @@ std::optional<RgbPicture> readRgbPng(const std::filesystem::path& path, std::str
     picture.height_px = static_cast<int>(png.get().height);
     picture.rgb.reserve(bytes.size() / kBytesPerPixel);
     for (std::size_t at = 0; at + kBytesPerPixel <= bytes.size(); at += kBytesPerPixel) {
-        picture.rgb.push_back(std::uint32_t{bytes[at]} << kRedShift |
-                              std::uint32_t{bytes[at + 1]} << kGreenShift | bytes[at + 2]);
+        picture.rgb.push_back(Rgb{bytes[at], bytes[at + 1], bytes[at + 2]}.packed());
     }
     return picture;
 }

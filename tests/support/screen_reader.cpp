@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/font.h"
+#include "core/display/font.h"
 
 namespace zelk::testing {
 

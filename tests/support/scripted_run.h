@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/framebuffer.h"
-#include "core/key_press.h"
-#include "core/viewer_state.h"
+#include "core/console/viewer_state.h"
+#include "core/display/framebuffer.h"
+#include "core/input/key_press.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"
@@ -59,6 +59,7 @@ class ScriptedRun {
     // What the error stop wrote on the start screen; empty after a normal end.
     const std::string& report() const { return platform_->startScreenText(); }
     const ViewerState& state() const { return viewer_.state(); }
+    const Viewer& viewer() const { return viewer_; }
     // Files left open on the disk the run read.
     int openFiles() const;
 

@@ -174,11 +174,11 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
 }
 
 TEST(CommandLine, UsageNamesEveryOptionAndTheExitStatuses) {
-    const std::string usage = usageText();
+    const std::string usage = usageText("/usr/share/doc/zelkview/examples/");
     EXPECT_EQ(usage.rfind("Usage: zelkview [OPTION]... [MAGAZINE]\n", 0), 0u);
     for (const char* option :
-         {"--help", "--version", "--print-to FILE", "--export OUT", "--max-size SIZE", "--window",
-          "--terminal[=MODE]", "--scale MODE", "--desktop", "--"}) {
+         {"--help", "--version", "--print-to FILE", "--export OUT MAGAZINE", "--max-size SIZE",
+          "--window", "--terminal[=MODE]", "--scale MODE", "--desktop", "--"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("Exit status"), std::string::npos);
@@ -188,6 +188,8 @@ TEST(CommandLine, UsageNamesEveryOptionAndTheExitStatuses) {
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), kTerminalWidth) << line;
     }
+    // The last line names where the sample magazine is.
+    EXPECT_TRUE(usage.ends_with(":\n/usr/share/doc/zelkview/examples/\n")) << usage;
     EXPECT_EQ(versionText().rfind("zelkview ", 0), 0u);
 }
 

@@ -7,14 +7,15 @@
 #include <new>
 #include <string>
 
-#include "core/colour.h"
-#include "core/error_number.h"
-#include "core/key_press.h"
-#include "core/location.h"
-#include "core/printer_port.h"
+#include "core/display/colour.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
+#include "core/input/key_press.h"
+#include "core/ports/printer_port.h"
 #include "platform/memory/memory_file_system.h"
 #include "support/screen_reader.h"
 #include "support/scripted_run.h"
+#include "viewer/stop_explanation.h"
 
 namespace zelk {
 namespace {
@@ -45,36 +46,47 @@ class MemoryHungryFileSystem : public MemoryFileSystem {
     }
 };
 
+// What the host would say of its parts.
+const HostParts kHost = {"no X11 or Wayland display", "the print service"};
+
 struct StopCase {
     const char* name;
     // Puts the magazine on the disk and types what follows the way into the menu.
     std::function<void(ScriptedRun&)> arrange;
     std::string report;
     int exit_status;
+    // The line on standard error under the report.
+    std::string explanation;
 };
 
 TEST(ViewerEndTest, ErrorStopWritesItsReportOnANewLineAndExitsWithTheNumber) {
     const StopCase cases[] = {
         {"no display", [](ScriptedRun& run) { run.platform().failDisplay(); },
-         "\nError 5 at pgm-ctr: 101", 5},
+         "\nError 5 at pgm-ctr: 101", 5,
+         "zelkview: error 5: nowhere to show the screen: no X11 or Wayland display\n"},
         {"catalogue of 101 entries",
          [](ScriptedRun& run) { run.files().addFile(kCatalogue, catalogueOf("101", 101)); },
-         report(error::kSubscriptOutOfRange, location::kCatalogueEntryIndex), 9},
+         report(error::kSubscriptOutOfRange, location::kCatalogueEntryIndex), 9,
+         "zelkview: error 9: more than 100 articles in the catalogue: catalogue MAG/VIEW.DAT\n"},
         {"catalogue shorter than its count",
          [](ScriptedRun& run) { run.files().addFile(kCatalogue, catalogueOf("5", 3)); },
-         report(error::kInputPastEnd, location::kTextFilePastEnd), 62},
+         report(error::kInputPastEnd, location::kTextFilePastEnd), 62,
+         "zelkview: error 62: the catalogue ends before its count of entries: catalogue "
+         "MAG/VIEW.DAT\n"},
         {"catalogue that cannot be closed",
          [](ScriptedRun& run) {
              run.files().addFile(kCatalogue, catalogueOf("1", 1));
              run.files().failClose(kCatalogue, error::kBadFileHandle);
          },
-         report(error::kBadFileHandle, location::kTextFileCloseFailed), 51},
+         report(error::kBadFileHandle, location::kTextFileCloseFailed), 51,
+         "zelkview: error 51: bad file handle: catalogue MAG/VIEW.DAT\n"},
         {"article missing",
          [](ScriptedRun& run) {
              run.files().addFile(kCatalogue, "1\r\nGONE.TXT\r\n");
              run.enter();
          },
-         report(error::kFileNotFound, location::kTextFileOpenFailed), 53},
+         report(error::kFileNotFound, location::kTextFileOpenFailed), 53,
+         "zelkview: error 53: file not found: article \"GONE.TXT\" (looked for MAG/GONE.TXT)\n"},
         {"article unreadable",
          [](ScriptedRun& run) {
              run.files().addFile(kCatalogue, catalogueOf("1", 1));
@@ -82,7 +94,9 @@ TEST(ViewerEndTest, ErrorStopWritesItsReportOnANewLineAndExitsWithTheNumber) {
              run.files().failReadAfter(kArticle, 0, error::kDiskMediaError);
              run.enter();
          },
-         report(error::kDiskMediaError, location::kTextFileFirstReadFailed), 72},
+         report(error::kDiskMediaError, location::kTextFileFirstReadFailed), 72,
+         "zelkview: error 72: the disk or an archive could not be read: article "
+         "\"STORY01.TXT\" (MAG/STORY01.TXT)\n"},
         // Read to its end and closed when the reader leaves its last page.
         {"article that cannot be closed",
          [](ScriptedRun& run) {
@@ -91,7 +105,9 @@ TEST(ViewerEndTest, ErrorStopWritesItsReportOnANewLineAndExitsWithTheNumber) {
              run.files().failClose(kArticle, error::kDiskMediaError);
              run.enter().enter();
          },
-         report(error::kDiskMediaError, location::kTextFileCloseFailed), 72},
+         report(error::kDiskMediaError, location::kTextFileCloseFailed), 72,
+         "zelkview: error 72: the disk or an archive could not be read: article "
+         "\"STORY01.TXT\" (MAG/STORY01.TXT)\n"},
         {"printer out of paper",
          [](ScriptedRun& run) {
              run.files().addFile(kCatalogue, catalogueOf("1", 1));
@@ -100,7 +116,8 @@ TEST(ViewerEndTest, ErrorStopWritesItsReportOnANewLineAndExitsWithTheNumber) {
              run.enter();
              run.key(KeyPress::character(key::kSmallP));
          },
-         report(error::kOutOfPaper, location::kPrinterCharacter), 27},
+         report(error::kOutOfPaper, location::kPrinterCharacter), 27,
+         "zelkview: error 27: the printer is out of paper: the print service\n"},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +130,7 @@ TEST(ViewerEndTest, ErrorStopWritesItsReportOnANewLineAndExitsWithTheNumber) {
         EXPECT_TRUE(run.platform().startStateRestored());
         EXPECT_FALSE(run.platform().displayOpen());
         EXPECT_EQ(run.report(), c.report);
+        EXPECT_EQ(StopExplanation(run.viewer(), kHost).line(), c.explanation);
         EXPECT_EQ(run.platform().startScreenColour(), colour::kLightGrey);
         EXPECT_EQ(run.openFiles(), 0) << "a file the failing screen held is closed";
     }
@@ -136,6 +154,7 @@ TEST(ViewerEndTest, RunningOutOfMemoryIsError14WithoutALocation) {
 
     EXPECT_EQ(run.run(), error::kOutOfStringSpace);
     EXPECT_EQ(run.report(), "\nError 14");
+    EXPECT_EQ(StopExplanation(run.viewer(), kHost).line(), "zelkview: error 14: out of memory\n");
     EXPECT_EQ(run.openFiles(), 0);
 }
 
@@ -152,6 +171,7 @@ TEST(ViewerEndTest, QuitInTheMenuIsTheNormalEnd) {
     EXPECT_TRUE(run.platform().startStateRestored());
     EXPECT_FALSE(run.platform().displayOpen());
     EXPECT_EQ(run.report(), "");
+    EXPECT_EQ(StopExplanation(run.viewer(), kHost).line(), "");
     EXPECT_EQ(run.platform().keysLeft(), 0u);
     EXPECT_EQ(run.openFiles(), 0);
     EXPECT_EQ(run.files().opensSoFar(), 2);

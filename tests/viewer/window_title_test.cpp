@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/scripted_run.h"
@@ -13,6 +14,9 @@ namespace zelk {
 namespace {
 
 using testing::ScriptedRun;
+
+// A current folder for the cases that do not name it.
+constexpr std::string_view kSomewhere = "/home/ann";
 
 TEST(WindowTitle, NamesAreConvertedByWhereTheyCameFrom) {
     struct Case {
@@ -26,7 +30,6 @@ TEST(WindowTitle, NamesAreConvertedByWhereTheyCameFrom) {
         {"typed", "examples/magazine/", NameBytes::kCodePage437, "",
          "examples/magazine \u2014 ZELK Viewer"},
         {"typed DOS form", "D:\\MAG\\", NameBytes::kCodePage437, "", "D:\\MAG \u2014 ZELK Viewer"},
-        {"current folder", "", NameBytes::kCodePage437, "", ". \u2014 ZELK Viewer"},
         {"the root", "/", NameBytes::kHost, "", "/ \u2014 ZELK Viewer"},
         // \x81 is ü in code page 437, \x01 its smiley; as host bytes the same \x81 is no
         // character at all.
@@ -52,11 +55,48 @@ TEST(WindowTitle, NamesAreConvertedByWhereTheyCameFrom) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.label);
-        const std::string title = test.entry.empty()
-                                      ? magazineTitle(test.directory, test.bytes)
-                                      : articleTitle(test.entry, test.directory, test.bytes);
+        const std::string title =
+            test.entry.empty() ? magazineTitle(test.directory, test.bytes, kSomewhere)
+                               : articleTitle(test.entry, test.directory, test.bytes, kSomewhere);
         EXPECT_EQ(title, test.title);
     }
+}
+
+// The current folder, typed as an empty line or any path of "." and "..", is named by its own
+// name, as the host's path of it gives it; never as ".".
+TEST(WindowTitle, TheCurrentFolderIsNamedByItsName) {
+    struct Case {
+        std::string directory;
+        std::string current_folder;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"", "/home/ann/zelk/examples/magazine", "magazine \u2014 ZELK Viewer"},
+        {"./", "/home/ann/zelk/examples/magazine", "magazine \u2014 ZELK Viewer"},
+        {".\\", "/home/ann/zelk/examples/magazine/", "magazine \u2014 ZELK Viewer"},
+        {"../", "/home/ann/zelk/examples/magazine", "examples \u2014 ZELK Viewer"},
+        {"./../.", "/home/ann/zelk/examples/magazine", "examples \u2014 ZELK Viewer"},
+        {"../../..", "/home/ann", "/ \u2014 ZELK Viewer"},
+        {"", "/", "/ \u2014 ZELK Viewer"},
+        {"", "/home/F\xc3\xbcr", "F\u00fcr \u2014 ZELK Viewer"},
+        {"", "/home/F\x81r", "F\ufffdr \u2014 ZELK Viewer"},
+        // Not known: the program alone.
+        {"", "", "ZELK Viewer"},
+        {"./", "", "ZELK Viewer"},
+        // Not the current folder: as it stands.
+        {"./sub/", "/home/ann", "./sub \u2014 ZELK Viewer"},
+        {"/", "/home/ann", "/ \u2014 ZELK Viewer"},
+        {"sub/..", "/home/ann", "sub/.. \u2014 ZELK Viewer"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.directory + " in " + test.current_folder);
+        EXPECT_EQ(magazineTitle(test.directory, NameBytes::kCodePage437, test.current_folder),
+                  test.title);
+    }
+    EXPECT_EQ(articleTitle("EDITOR.TXT  Editorial", "", NameBytes::kCodePage437, "/zelk/magazine"),
+              "EDITOR.TXT Editorial \u2014 magazine \u2014 ZELK Viewer");
+    EXPECT_EQ(articleTitle("EDITOR.TXT  Editorial", "", NameBytes::kCodePage437, ""),
+              "EDITOR.TXT Editorial \u2014 ZELK Viewer");
 }
 
 // The magazine once it is chosen, the article while it is shown, and the magazine again back in

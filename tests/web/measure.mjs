@@ -1,7 +1,11 @@
-// The live viewer's figures (scripts/measure-web.sh): the page to the title's first frame, and
-// the processor time while the viewer waits for a key, beside a blank page.
-import { readFileSync, readdirSync } from 'node:fs';
+// The live viewer's figures (scripts/measure-web.sh): the page to the title's first frame, the
+// processor time while the viewer waits for a key, beside a blank page, and the renderer's
+// memory and longest task with the sample and with each hostile archive.
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { launchBrowser, startServer } from './page_session.mjs';
+import { hostileArchives } from './zip_fixtures.mjs';
 
 const kRuns = Number(process.env.RUNS ?? 10);
 const kIdleSeconds = Number(process.env.IDLE_SECONDS ?? 30);
@@ -44,6 +48,103 @@ function browserCpuSeconds() {
   return total / kClockTicksPerSecond;
 }
 
+// The ids of the processes this one started, and theirs.
+function descendants() {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const pending = [...(children.get(process.pid) ?? [])];
+  while (pending.length > 0) {
+    const pid = pending.pop();
+    found.push(pid);
+    pending.push(...(children.get(pid) ?? []));
+  }
+  return found;
+}
+
+// The highest resident memory any renderer of the browser has reached (the kernel's VmHWM), in
+// MB: the page's own renderer, in a browser started for the one page.
+function rendererPeakMb() {
+  let peak = 0;
+  for (const pid of descendants()) {
+    try {
+      if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      const kilobytes = Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+      peak = Math.max(peak, kilobytes / 1024);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return peak;
+}
+
+// Every task of the page's main thread over 50 ms (the browser reports no shorter ones).
+const kLongTasks = `
+  window.zelkLongTasks = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.zelkLongTasks.push(entry.duration);
+  }).observe({ type: 'longtask', buffered: true });`;
+
+// The page in a browser of its own, its magazine given by the address; Enter on the title and
+// an empty line at the prompt, then the viewer's next wait or its end. The figures from the
+// page's load on.
+async function archiveFigures(address) {
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.addInitScript(kLongTasks);
+    await page.goto(address);
+    await page.waitForFunction(() => document.body.dataset.state === 'waiting');
+    const waits = await page.evaluate(() => Number(document.body.dataset.waits));
+    const firstFrameMs = await page.evaluate(() => Number(document.body.dataset.firstFrameMs));
+    const started = Date.now();
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((count) => {
+      const { state } = document.body.dataset;
+      return (state === 'waiting' && Number(document.body.dataset.waits) > count + 1) || state === 'ended';
+    }, waits, { timeout: 120000 });
+    const ms = Date.now() - started;
+    const session = await page.context().newCDPSession(page);
+    await session.send('Performance.enable');
+    const { metrics } = await session.send('Performance.getMetrics');
+    const heapMb = metrics.find((metric) => metric.name === 'JSHeapUsedSize').value / 1e6;
+    const { tasks, report } = await page.evaluate(() => ({
+      tasks: window.zelkLongTasks,
+      report: document.getElementById('start-screen').textContent.trim(),
+    }));
+    // The page still answers: Start again starts the viewer again. A run that goes on has
+    // nothing to start again.
+    let answers = '-';
+    if (report !== '') {
+      await page.click('#start-again');
+      await page.waitForFunction(() => document.body.dataset.state !== 'ended', null, { timeout: 10000 });
+      answers = 'yes';
+    }
+    return {
+      outcome: report || 'the contents',
+      firstFrameMs,
+      ms,
+      peakMb: rendererPeakMb(),
+      heapMb,
+      longest: tasks.length > 0 ? `${Math.max(...tasks).toFixed(0)} ms` : 'none over 50 ms',
+      answers,
+    };
+  } finally {
+    await browser.close();
+  }
+}
+
 async function taskSeconds(session) {
   const { metrics } = await session.send('Performance.getMetrics');
   return metrics.find((metric) => metric.name === 'TaskDuration').value;
@@ -65,7 +166,28 @@ async function idleLoad(page) {
   };
 }
 
-const site = await startServer();
+const archiveFolder = mkdtempSync(join(tmpdir(), 'zelk-measure-'));
+const archives = hostileArchives().map(({ name, bytes }, i) => {
+  writeFileSync(join(archiveFolder, `${i}.zip`), bytes);
+  return { name: `${name} (${(bytes.length / 1e6).toFixed(2)} MB)`, address: `/archives/${i}.zip` };
+});
+const site = await startServer([['/archives/', archiveFolder]]);
+
+console.log('Each magazine in a browser of its own: Enter on the title and an empty line at the prompt.');
+console.log('The title\'s first frame (the magazine read and stored by then), the time from the first Enter to the');
+console.log('outcome, renderer peak resident memory, JS heap, longest main-thread task, Start again answers:');
+for (const { name, address } of [
+  { name: 'the sample folder', address: '/' },
+  { name: 'the sample archive, ZELK.ZIP', address: '/?magazine=ZELK.ZIP' },
+  ...archives.map((archive) => ({ ...archive, address: `/?magazine=${archive.address}` })),
+]) {
+  const figures = await archiveFigures(site.origin + address);
+  console.log(`  ${name}: ${figures.outcome}; ${figures.firstFrameMs.toFixed(0)} ms, ${figures.ms} ms, ` +
+    `${figures.peakMb.toFixed(0)} MB, ` +
+    `${figures.heapMb.toFixed(1)} MB, ${figures.longest}, ${figures.answers}`);
+}
+rmSync(archiveFolder, { recursive: true, force: true });
+
 const browser = await launchBrowser();
 try {
   const firstFrames = [];

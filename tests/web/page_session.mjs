@@ -1,5 +1,6 @@
 // Support for the live viewer's tests: a static server for the built page, Debian's Chromium
 // driven by playwright-core, and the page's screen compared with the golden pictures.
+import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFile, mkdir, writeFile } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
@@ -112,15 +113,22 @@ async function keepActual(name, png) {
   return path;
 }
 
+// The desktop the tests run on, and a phone: a touch screen 390 CSS pixels wide.
+export const kDesktop = { viewport: { width: 1280, height: 1000 } };
+export const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
 // One page of the live viewer, with the steps a reader takes.
 export class ViewerPage {
-  static async open(browser, address) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
+  // On the device given (kDesktop, kPhone), with a script of the test's own run before the
+  // page's.
+  static async open(browser, address, { device = kDesktop, initScript } = {}) {
+    const context = await browser.newContext(device);
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.addInitScript(kPrintSpy);
     await page.addInitScript(kPictureReader);
+    if (initScript) await page.addInitScript(initScript);
     await page.goto(address);
     const viewer = new ViewerPage(page, errors);
     await viewer.waitForKeyWait(0);
@@ -134,6 +142,25 @@ export class ViewerPage {
 
   waits() {
     return this.page.evaluate(() => Number(document.body.dataset.waits ?? 0));
+  }
+
+  runs() {
+    return this.page.evaluate(() => Number(document.body.dataset.runs ?? 0));
+  }
+
+  // Until a run after the given count of runs has opened the screen.
+  async waitForRun(before) {
+    await this.page.waitForFunction(
+      (count) => Number(document.body.dataset.runs) > count && !document.getElementById('screen').hidden,
+      before,
+    );
+  }
+
+  // Start again, once the viewer has ended; then the new run.
+  async startAgain() {
+    const runs = await this.runs();
+    await this.page.click('#start-again');
+    await this.waitForRun(runs);
   }
 
   // Until the viewer waits for a key with every key typed so far taken: a wait that began
@@ -203,6 +230,11 @@ export class ViewerPage {
       return `${name}: ${difference} (the screen is in ${path})`;
     }
     return null;
+  }
+
+  // Fails the test, naming the first difference, when the canvas is not the picture.
+  async expectScreen(name, picture) {
+    assert.equal(await this.screenDiffersFrom(name, picture), null);
   }
 
   // The first printed sheet as the print layout draws it (print media emulated), its first

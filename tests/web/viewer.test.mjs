@@ -1,13 +1,13 @@
-// The live viewer in headless Chromium: a reader's whole path with the screens compared with
-// the golden pictures and the printout in the viewer's glyphs, the first article against the
-// viewer's own screen of it, a magazine from the site's ZIP, a chosen ZIP with a damaged
-// article, and a dropped folder and archive.
+// The live viewer in headless Chromium on a desktop: a reader's whole path with the screens
+// compared with the golden pictures and the printout in the viewer's glyphs, the first article
+// against the viewer's own screen and text of it, and the page opened from the disk.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { ViewerPage, kPrintFont, launchBrowser, sourceDir, startServer, webDir } from './page_session.mjs';
 
 const kMagazineDirectory = 'examples/magazine/';
@@ -40,22 +40,25 @@ after(async () => {
   if (exported) rmSync(exported, { recursive: true, force: true });
 });
 
-async function expectScreen(viewer, name) {
-  assert.equal(await viewer.screenDiffersFrom(name), null);
-}
-
+// The sample's folder chosen with the page's folder button, by its parent: its files keep their
+// path below the parent, so the magazine is typed as examples/magazine/, as the golden pictures
+// have it.
 test('a reader goes from the title through the menu and an article to the end', async () => {
   const viewer = await ViewerPage.open(browser, site.origin);
-  await expectScreen(viewer, 'title');
+  const waits = await viewer.waits();
+  await viewer.page.setInputFiles('#choose-folder', join(sourceDir, 'examples'));
+  await viewer.waitForKeyWait(waits);
+  assert.match(await viewer.page.textContent('#magazine-note'), /type examples\/magazine\/$/);
+  await viewer.expectScreen('title');
 
   await viewer.keys('Enter', { text: kMagazineDirectory });
-  await expectScreen(viewer, 'prompt');
+  await viewer.expectScreen('prompt');
 
   await viewer.keys('Enter', 'ArrowDown');
-  await expectScreen(viewer, 'menu');
+  await viewer.expectScreen('menu');
 
   await viewer.keys('Enter');
-  await expectScreen(viewer, 'page');
+  await viewer.expectScreen('page');
 
   await viewer.keys('p');
   const prints = await viewer.page.evaluate(() => window.zelkPrints);
@@ -93,7 +96,7 @@ test('a reader goes from the title through the menu and an article to the end', 
   // The printed lines are the screen's rows here: none of the page's lines reaches 80 columns.
   assert.ok(printed.every((line) => [...line].length < kColumns));
   assert.equal(await viewer.printoutDiffersFrom('page', kPageLines), null);
-  await expectScreen(viewer, 'page');
+  await viewer.expectScreen('page');
 
   // Enter pages on to the end of the article and then back to the menu, the entry kept.
   let enters = 0;
@@ -101,90 +104,60 @@ test('a reader goes from the title through the menu and an article to the end', 
     await viewer.keys('Enter');
     enters += 1;
   } while ((await viewer.screenDiffersFrom('menu')) !== null && enters < kMostEnters);
-  await expectScreen(viewer, 'menu');
+  await viewer.expectScreen('menu');
 
   await viewer.page.keyboard.press('q');
   assert.equal(await viewer.waitForEnd(), 0);
   assert.equal(await viewer.page.isVisible('#screen'), false);
   assert.equal(await viewer.page.isVisible('#start-again'), true);
 
-  const waits = await viewer.waits();
+  const waitsBefore = await viewer.waits();
   await viewer.page.click('#start-again');
-  await viewer.waitForKeyWait(waits);
-  await expectScreen(viewer, 'title');
+  await viewer.waitForKeyWait(waitsBefore);
+  await viewer.expectScreen('title');
   assert.deepEqual(viewer.errors, []);
 });
 
-// Its catalogue name is "EDITOR.TXT " with a blank: the file is found by the host's name rules.
-test('the first article opens at its first page, as the viewer shows it', async () => {
-  const viewer = await ViewerPage.open(browser, site.origin);
-  await viewer.keys('Enter', { text: kMagazineDirectory });
-  await viewer.keys('Enter');
-  await viewer.keys('Enter');
-  assert.deepEqual(await viewer.runState(), { state: 'waiting', report: '' });
-  assert.equal(await viewer.screenDiffersFrom(kFirstArticlePage, `/reference/${kFirstArticlePage}.png`), null);
-  assert.deepEqual(viewer.errors, []);
-});
-
-test("the site's ZIP opens, and a chosen ZIP with a damaged article stops with error 72", async () => {
-  const viewer = await ViewerPage.open(browser, `${site.origin}/?magazine=ZELK.ZIP`);
-  // The archive holds the files side by side: the magazine is the current directory.
-  await viewer.keys('Enter', 'Enter', 'ArrowDown');
-  await expectScreen(viewer, 'menu');
-
-  const folder = mkdtempSync(join(tmpdir(), 'zelk-web-'));
-  try {
-    cpSync(join(sourceDir, 'examples', 'magazine'), join(folder, 'magazine'), { recursive: true });
-    // Stored, not deflated, so that a byte of the long article can be changed in place: its
-    // checksum no longer holds.
-    const archive = join(folder, 'DAMAGED.ZIP');
-    execFileSync('zip', ['-q', '-0', '-r', archive, 'magazine'], { cwd: folder });
-    const bytes = readFileSync(archive);
-    const at = bytes.indexOf(kFirstLineOfTheLongArticle);
-    assert.notEqual(at, -1);
-    bytes[at] ^= 0x20;
-    writeFileSync(archive, bytes);
-
-    const waits = await viewer.waits();
-    await viewer.page.setInputFiles('#choose-zip', archive);
-    await viewer.waitForKeyWait(waits);
-    await viewer.keys('Enter', { text: 'magazine/' }, 'Enter', 'ArrowDown');
-    await expectScreen(viewer, 'menu');
-    await viewer.page.keyboard.press('Enter');
-    assert.equal(await viewer.waitForEnd(), 72);
-    const report = await viewer.page.textContent('#start-screen');
-    assert.match(report, /^\nError 72 at pgm-ctr: \d+$/);
-    const colour = await viewer.page.$eval('#start-screen span', (span) => span.style.color);
-    assert.equal(colour, 'rgb(170, 170, 170)', 'light grey, as on the terminal');
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-  assert.deepEqual(viewer.errors, []);
-});
-
-// A real drop of a file or folder of this machine, as the browser gets it from the desktop;
-// then the viewer's next wait.
-async function drop(viewer, path) {
+// The screen's text for assistive technology, as the browser's accessibility tree has it: the
+// text of the live region. Each row without its blanks at the end, and no empty rows at the end.
+async function screenTextRead(viewer) {
   const session = await viewer.page.context().newCDPSession(viewer.page);
-  const data = { items: [], files: [path], dragOperationsMask: 1 };
-  const waits = await viewer.waits();
-  for (const type of ['dragEnter', 'dragOver', 'drop']) {
-    await session.send('Input.dispatchDragEvent', { type, x: 320, y: 240, data });
-  }
-  await viewer.waitForKeyWait(waits);
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const live = nodes.filter((node) => !node.ignored && node.properties?.some(
+    (property) => property.name === 'live' && property.value.value === 'polite'));
+  assert.equal(live.length, 1, 'one live region');
+  const text = (live[0].childIds ?? []).map((id) => byId.get(id)?.name?.value ?? '').join('');
+  await session.detach();
+  return rows(text);
 }
 
-test('a folder or a ZIP dropped on the page is the magazine', async () => {
-  const viewer = await ViewerPage.open(browser, site.origin);
-  await drop(viewer, join(sourceDir, 'examples', 'magazine'));
-  assert.match(await viewer.page.textContent('#magazine-note'), /type magazine\/$/);
-  await viewer.keys('Enter', { text: 'magazine/' }, 'Enter', 'ArrowDown');
-  await expectScreen(viewer, 'menu');
+function rows(text) {
+  return text.split('\n').map((row) => row.trimEnd()).join('\n').trimEnd();
+}
 
-  // Dropped in the middle of a run: the run ends and the next starts with the archive.
-  await drop(viewer, join(webDir, 'ZELK.ZIP'));
-  assert.match(await viewer.page.textContent('#magazine-note'), /press Enter alone/);
-  await viewer.keys('Enter', 'Enter', 'ArrowDown');
-  await expectScreen(viewer, 'menu');
+// Its catalogue name is "EDITOR.TXT " with a blank: the file is found by the host's name rules.
+// Its text reaches assistive technology as the viewer's own export has it.
+test('the first article opens at its first page, as the viewer shows it', async () => {
+  const viewer = await ViewerPage.open(browser, site.origin);
+  assert.match(await screenTextRead(viewer), /^\n{14} +PRESS \[ENTER\] TO CONTINUE$/, 'the title');
+  await viewer.keys('Enter', 'Enter');
+  await viewer.keys('Enter');
+  assert.deepEqual(await viewer.runState(), { state: 'waiting', report: '' });
+  await viewer.expectScreen(kFirstArticlePage, `/reference/${kFirstArticlePage}.png`);
+  const exported = await viewer.page.evaluate(async (address) => {
+    const html = await (await fetch(address)).text();
+    return new DOMParser().parseFromString(html, 'text/html').querySelector('pre.screen').textContent;
+  }, `/reference/${kFirstArticlePage}.html`);
+  assert.equal(await screenTextRead(viewer), rows(exported));
+  assert.equal(await viewer.page.getAttribute('html', 'lang'), 'en');
   assert.deepEqual(viewer.errors, []);
+});
+
+// Browsers load no module from the file system: the page says what to do instead.
+test('opened from the disk, the page says it must be served over HTTP', async () => {
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(join(webDir, 'index.html')).href);
+  assert.match(await page.textContent('#magazine-note'), /must be served over HTTP.*make web-serve/);
+  await page.close();
 });

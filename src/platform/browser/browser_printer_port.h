@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/printer_port.h"
+#include "core/ports/printer_port.h"
 
 namespace zelk {
 

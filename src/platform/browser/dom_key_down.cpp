@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include "core/key_mapping.h"
-#include "core/utf8.h"
+#include "core/input/key_mapping.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/key_press.h"
+#include "core/input/key_press.h"
 
 namespace zelk {
 

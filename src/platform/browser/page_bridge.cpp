@@ -22,6 +22,26 @@ EM_JS(void, zelk_page_write_start_screen, (const char* text, int length, int rgb
 EM_JS(void, zelk_page_print, (const char* text, int length), {
     Module.zelkPage.print(UTF8ToString(text, length));
 });
+EM_JS(void, zelk_page_show_screen_text, (const char* text, int length), {
+    Module.zelkPage.showScreenText(UTF8ToString(text, length));
+});
+EM_JS(void, zelk_page_offer_keys, (int keys), {
+    Module.zelkPage.offerKeys(keys);
+});
+EM_JS(int, zelk_page_open_member, (int stream, int member), {
+    return Module.zelkPage.openMember(stream, member);
+});
+// The page's answer is the bytes, or a fault as a negative number. The bytes are copied only
+// now, into the memory as it is after the wait: keys handed over meanwhile may have grown it.
+EM_ASYNC_JS(int, zelk_page_read_member, (int stream, void* buffer, int capacity), {
+    const bytes = await Module.zelkPage.readMember(stream, capacity);
+    if (typeof bytes === 'number') return bytes;
+    HEAPU8.set(bytes, buffer);
+    return bytes.length;
+});
+EM_JS(void, zelk_page_close_member, (int stream), {
+    Module.zelkPage.closeMember(stream);
+});
 EM_JS(double, zelk_page_now_ms, (), {
     return performance.now();
 });
@@ -31,6 +51,25 @@ EM_ASYNC_JS(void, zelk_page_wait_for_event, (), {
 // clang-format on
 
 namespace zelk::page {
+namespace {
+
+// The page's numbers for a member's faults (web/viewer.js).
+constexpr int kPageMemberDamaged = -1;
+constexpr int kPageMemberOutOfMemory = -2;
+
+MemberFault faultOf(int answer) {
+    switch (answer) {
+        case kPageMemberOutOfMemory:
+            return MemberFault::kOutOfMemory;
+        case kPageMemberDamaged:
+            return MemberFault::kDamaged;
+        default:
+            // A fault the page has no number for is damage too.
+            return answer < 0 ? MemberFault::kDamaged : MemberFault::kNone;
+    }
+}
+
+}  // namespace
 
 void openDisplay() {
     zelk_page_open_display();
@@ -52,6 +91,14 @@ void print(std::string_view utf8) {
     zelk_page_print(utf8.data(), static_cast<int>(utf8.size()));
 }
 
+void showScreenText(std::string_view utf8) {
+    zelk_page_show_screen_text(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+void offerKeys(int keys) {
+    zelk_page_offer_keys(keys);
+}
+
 double nowMs() {
     return zelk_page_now_ms();
 }
@@ -63,6 +110,21 @@ void sleepMs(double duration_ms) {
 
 void waitForEvent() {
     zelk_page_wait_for_event();
+}
+
+MemberFault openMember(int stream, int member) {
+    return faultOf(zelk_page_open_member(stream, member));
+}
+
+MemberRead readMember(int stream, std::span<std::uint8_t> buffer) {
+    const int answer =
+        zelk_page_read_member(stream, buffer.data(), static_cast<int>(buffer.size()));
+    if (answer < 0) return {0, faultOf(answer)};
+    return {static_cast<std::size_t>(answer), MemberFault::kNone};
+}
+
+void closeMember(int stream) {
+    zelk_page_close_member(stream);
 }
 
 }  // namespace zelk::page

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/cp437.h"
-#include "core/key_mapping.h"
-#include "core/utf8.h"
+#include "core/input/key_mapping.h"
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 
 namespace zelk {
 namespace {
@@ -14,6 +14,7 @@ constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kFormFeed = '\f';
 constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr char kBlank = ' ';
 
 bool isContinuationByte(char c) {
     return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80;
@@ -31,6 +32,21 @@ std::string startScreenText(std::string_view bytes) {
         }
     }
     return utf8;
+}
+
+std::string screenText(const Framebuffer& frame) {
+    std::string text;
+    for (int row = 0; row < Framebuffer::kRows; ++row) {
+        std::string cells;
+        for (int column = 0; column < Framebuffer::kColumns; ++column) {
+            const std::optional<CellGlyph> glyph = frame.cellGlyph(row, column);
+            cells += glyph ? static_cast<char>(glyph->code) : kBlank;
+        }
+        cells.erase(cells.find_last_not_of(std::string_view("\0 ", 2)) + 1);
+        text += cp437ToUtf8(cells);
+        text += kLineFeed;
+    }
+    return text;
 }
 
 std::string printedText(std::string_view bytes) {

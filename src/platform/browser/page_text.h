@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/display/framebuffer.h"
+
 namespace zelk {
 
 // The page speaks Unicode (UTF-8 here); the viewer's texts and names are code page 437 bytes.
@@ -12,6 +14,11 @@ namespace zelk {
 // Text for the start screen: each byte as the PC character it shows, "\n" kept as the line end
 // and code 0 left out.
 std::string startScreenText(std::string_view bytes);
+
+// The screen as text, for assistive technology: its 30 rows, each ended by "\n" and without the
+// blanks at its end. A cell shows the character of the glyph drawn in it; a cell whose pixels
+// are no glyph of the grid (the title's picture, the cursor) is a blank, as is code 0.
+std::string screenText(const Framebuffer& frame);
 
 // What a text printer makes of the bytes of a page: CR LF and a lone LF end a line, a form
 // feed ("\f") starts a new page, every other control code moves nothing and shows nothing, and

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
+#include "core/files/dos_name.h"
 
 namespace zelk {
 

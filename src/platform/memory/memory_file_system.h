@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dos_file_system.h"
+#include "core/files/dos_file_system.h"
 
 namespace zelk {
 

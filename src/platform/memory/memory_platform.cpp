@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/fatal_error.h"
-#include "core/key_mapping.h"
+#include "core/errors/fatal_error.h"
+#include "core/input/key_mapping.h"
 
 namespace zelk {
 
@@ -26,7 +26,7 @@ void MemoryPlatform::paste(std::string utf8_text) {
 
 // A drop or a paste still to come counts as one.
 std::size_t MemoryPlatform::keysLeft() const {
-    std::size_t keys = timed_.size() + queue_.size();
+    std::size_t keys = timed_.size() + keys_.size();
     for (const auto& burst : typed_) {
         keys += burst.keys.size() + (burst.dropped_path || burst.pasted_text ? 1 : 0);
     }
@@ -38,7 +38,7 @@ void MemoryPlatform::typeText(std::string_view characters) {
 }
 
 void MemoryPlatform::typeAhead(KeyPress key) {
-    queue_.push_back(key);
+    keys_.put(key);
 }
 
 void MemoryPlatform::typeAtTick(std::uint64_t tick, KeyPress key) {
@@ -65,7 +65,7 @@ void MemoryPlatform::restoreStartState() {
     restored_ = true;
 }
 
-void MemoryPlatform::writeStartScreen(std::string_view text, int colour) {
+void MemoryPlatform::writeStartScreen(std::string_view text, ColourIndex colour) {
     start_screen_text_ += text;
     start_screen_colour_ = colour;
 }
@@ -88,10 +88,7 @@ KeyPress MemoryPlatform::takeKey() {
 // waits for them, not while it polls through a flush.
 KeyPress MemoryPlatform::takeQueuedKey() {
     if (end_requested_) throw EndRequest();
-    if (queue_.empty()) return KeyPress();
-    const KeyPress key = queue_.front();
-    queue_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 KeyPress MemoryPlatform::waitForKey() {
@@ -104,7 +101,7 @@ KeyPress MemoryPlatform::waitForKey() {
 // The drops and pastes that come next are the line's; a key then comes as at any wait, through
 // waitForKey, so that a platform that chooses its keys itself still does here.
 LineInput MemoryPlatform::waitForLineInput() {
-    while (queue_.empty() && !typed_.empty() &&
+    while (keys_.empty() && !typed_.empty() &&
            (typed_.front().dropped_path || typed_.front().pasted_text)) {
         Burst burst = std::move(typed_.front());
         typed_.pop_front();
@@ -113,7 +110,7 @@ LineInput MemoryPlatform::waitForLineInput() {
             if (end_requested_) throw EndRequest();
             return {KeyPress(), std::move(burst.dropped_path)};
         }
-        for (const KeyPress key : keyPressesForPaste(*burst.pasted_text)) queue_.push_back(key);
+        for (const KeyPress key : keyPressesForPaste(*burst.pasted_text)) keys_.put(key);
     }
     return {waitForKey(), std::nullopt};
 }
@@ -121,20 +118,20 @@ LineInput MemoryPlatform::waitForLineInput() {
 // Keys come next; a drop or paste among what comes passes with nothing done, as at any wait
 // but a line's, and the wait goes on to what comes after it.
 void MemoryPlatform::releaseKeys() {
-    while (queue_.empty() && !typed_.empty()) {
+    while (keys_.empty() && !typed_.empty()) {
         Burst burst = std::move(typed_.front());
         typed_.pop_front();
-        queue_.insert(queue_.end(), burst.keys.begin(), burst.keys.end());
+        for (const KeyPress key : burst.keys) keys_.put(key);
     }
 }
 
 KeyPress MemoryPlatform::nextKeyOrEnd() {
-    if (queue_.empty() && !timed_.empty()) {
+    if (keys_.empty() && !timed_.empty()) {
         // Nothing else will happen: the clock runs on to the next timed key.
         tick_ = timed_.front().tick;
         releaseTimedKeys();
     }
-    if (queue_.empty()) {
+    if (keys_.empty()) {
         if (end_when_script_done_) throw EndRequest();
         throw ScriptExhausted();
     }
@@ -150,7 +147,7 @@ void MemoryPlatform::waitForTickAfter(std::uint64_t tick) {
 
 void MemoryPlatform::releaseTimedKeys() {
     while (!timed_.empty() && timed_.front().tick <= tick_) {
-        queue_.push_back(timed_.front().key);
+        keys_.put(timed_.front().key);
         timed_.pop_front();
     }
 }

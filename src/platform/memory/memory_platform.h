@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/framebuffer.h"
-#include "core/host_wait.h"
-#include "core/key_press.h"
-#include "core/platform.h"
+#include "core/display/framebuffer.h"
+#include "core/input/key_buffer.h"
+#include "core/input/key_press.h"
+#include "core/ports/host_wait.h"
+#include "core/ports/platform.h"
 
 namespace zelk {
 
@@ -34,7 +35,7 @@ class MemoryPlatform : public Platform {
     // Typed in one burst once the program waits: all of them are queued at the same moment,
     // as when a person presses two keys faster than a screen is drawn.
     void typeTogether(std::initializer_list<KeyPress> keys);
-    // Already waiting in the queue, as if typed while the program was busy.
+    // Already waiting in the key buffer, as if typed while the program was busy.
     void typeAhead(KeyPress key);
     // Arrives when the virtual clock reaches the tick.
     void typeAtTick(std::uint64_t tick, KeyPress key);
@@ -62,7 +63,7 @@ class MemoryPlatform : public Platform {
     const std::vector<FrameRegion>& changedRegions() const { return changed_regions_; }
     // What was written on the start screen after the restore, colours left out.
     const std::string& startScreenText() const { return start_screen_text_; }
-    int startScreenColour() const { return start_screen_colour_; }
+    ColourIndex startScreenColour() const { return start_screen_colour_; }
     // Every title shown, in order.
     const std::vector<std::string>& titles() const { return titles_; }
     std::uint64_t ticks() const { return tick_; }
@@ -77,7 +78,7 @@ class MemoryPlatform : public Platform {
     bool openDisplay() override;
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
-    void writeStartScreen(std::string_view text, int colour) override;
+    void writeStartScreen(std::string_view text, ColourIndex colour) override;
     void showTitle(std::string_view utf8_title) override { titles_.emplace_back(utf8_title); }
     KeyPress takeKey() override;
     KeyPress waitForKey() override;
@@ -104,8 +105,8 @@ class MemoryPlatform : public Platform {
     void releaseKeys();
     KeyPress nextKeyOrEnd();
 
-    std::deque<KeyPress> queue_;  // keys the program can take now
-    std::deque<Burst> typed_;     // bursts waiting for the program to wait
+    KeyBuffer keys_;           // the keys the program can take now
+    std::deque<Burst> typed_;  // bursts waiting for the program to wait
     std::deque<TimedKey> timed_;
     std::uint64_t tick_ = 0;
     int served_while_waiting_ = 0;
@@ -123,7 +124,7 @@ class MemoryPlatform : public Platform {
     std::vector<FrameRegion> changed_regions_;
     std::string start_screen_text_;
     std::vector<std::string> titles_;
-    int start_screen_colour_ = -1;
+    ColourIndex start_screen_colour_ = -1;  // none written
 };
 
 }  // namespace zelk

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/printer_port.h"
+#include "core/ports/printer_port.h"
 
 namespace zelk {
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 
 namespace zelk {
 

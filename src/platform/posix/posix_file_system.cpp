@@ -10,8 +10,8 @@
 #include <climits>
 #include <cstring>
 
-#include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
+#include "core/files/dos_name.h"
 #include "platform/posix/host_errors.h"
 
 namespace zelk {
@@ -108,6 +108,17 @@ std::optional<EntryKind> PosixFileSystem::kindOf(const std::string& folder,
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
     return kindAt(path);
+}
+
+// The system's own message for why the path is not there (strerror). A folder text with a NUL
+// is no host path (a file system built on this one names its own places so) and is not asked.
+std::string PosixFileSystem::whyMissing(const std::string& folder, std::string_view host_name) {
+    const std::string path = joinHostPath(folder, host_name);
+    struct stat status {};
+    if (path.find('\0') != std::string::npos || ::lstat(path.c_str(), &status) == 0) {
+        return DosFileSystem::whyMissing(folder, host_name);
+    }
+    return std::strerror(errno);
 }
 
 int PosixFileSystem::openResolved(const ResolvedName& name, FileHandle& handle) {

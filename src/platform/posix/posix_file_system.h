@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dos_file_system.h"
+#include "core/files/dos_file_system.h"
 
 namespace zelk {
 
-// Files on a Linux file system, found by DOS-style names (core/dos_name.h). A folder is named
+// Files on a Linux file system, found by DOS-style names (core/files/dos_name.h). A folder is named
 // by its host path ("" is the current folder). Reads go through a buffer of our own per file,
 // so the text reader's small blocks cost no system call each.
 class PosixFileSystem : public DosFileSystem {
@@ -38,6 +38,7 @@ class PosixFileSystem : public DosFileSystem {
     void forEachEntry(const std::string& folder,
                       const std::function<void(FolderEntry)>& take) override;
     std::optional<EntryKind> kindOf(const std::string& folder, std::string_view host_name) override;
+    std::string whyMissing(const std::string& folder, std::string_view host_name) override;
     int openResolved(const ResolvedName& name, FileHandle& handle) override;
 
   private:

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/output_folder.h"
+#include "core/ports/output_folder.h"
 
 namespace zelk {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 namespace {

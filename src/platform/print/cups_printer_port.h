@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/host_wait.h"
-#include "core/printer_port.h"
+#include "core/ports/host_wait.h"
+#include "core/ports/printer_port.h"
 
 namespace zelk {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <exception>
 
-#include "core/host_wait.h"
+#include "core/ports/host_wait.h"
 
 namespace zelk {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <charconv>
 
-#include "core/colour.h"
-#include "core/cp437.h"
-#include "core/utf8.h"
+#include "core/display/colour.h"
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 #include "platform/posix/terminal_screen.h"
 
 namespace zelk {
@@ -17,7 +17,6 @@ constexpr int kForeground = 30;
 constexpr int kBackground = 40;
 constexpr int kBrightForeground = 90;
 constexpr int kBrightBackground = 100;
-constexpr char32_t kLastAscii = 0x7E;
 
 // The character a cell shows: code 0 is drawn blank, and every other code through the code
 // page 437 table, whose first 32 codes are symbols, not controls.
@@ -35,11 +34,11 @@ void appendNumber(std::string& out, int number) {
 }  // namespace
 
 std::string CellEncoder::colourParameters(ColourDepth depth, int colour, bool background) {
-    const int index = colour & 15;
+    const int index = colour & colour::kMask;
     if (depth == ColourDepth::kTrueColour) {
-        const std::uint32_t rgb = kVgaPaletteRgb[static_cast<std::size_t>(index)];
-        return std::string(background ? "48;2;" : "38;2;") + std::to_string((rgb >> 16) & 0xFF) +
-               ";" + std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+        const Rgb rgb = rgbOf(index);
+        return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.red) + ";" +
+               std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
     }
     const bool bright = index >= kPaletteBright;
     const int base = background ? (bright ? kBrightBackground : kBackground)

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/colour.h"
-#include "core/font.h"
+#include "core/display/colour.h"
+#include "core/display/font.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

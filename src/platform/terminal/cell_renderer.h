@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/frame_region.h"
-#include "core/framebuffer.h"
+#include "core/display/frame_region.h"
+#include "core/display/framebuffer.h"
 #include "platform/terminal/text_cell.h"
 
 namespace zelk {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 
@@ -29,11 +29,11 @@ std::vector<unsigned char> rgbRows(const Framebuffer& frame, int top_px, int bot
         const auto pixels = frame.row(y);
         std::size_t at = 0;
         for (const std::uint8_t pixel : pixels) {
-            const std::uint32_t colour = kVgaPaletteRgb[pixel & 0x0F];
+            const Rgb colour = rgbOf(pixel);
             for (int k = 0; k < scale; ++k) {
-                line[at++] = static_cast<unsigned char>(colour >> 16);
-                line[at++] = static_cast<unsigned char>(colour >> 8);
-                line[at++] = static_cast<unsigned char>(colour);
+                line[at++] = colour.red;
+                line[at++] = colour.green;
+                line[at++] = colour.blue;
             }
         }
         for (int k = 0; k < scale; ++k) rgb.insert(rgb.end(), line.begin(), line.end());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 
 namespace zelk {
 

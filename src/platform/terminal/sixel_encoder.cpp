@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 
@@ -53,13 +53,12 @@ std::string SixelEncoder::encode(const Framebuffer& frame, int top_px, int botto
     std::string out(kStart);
     out += std::to_string(width_px) + ";" + std::to_string(height_px);
     for (int c = 0; c < colour::kCount; ++c) {
-        const std::uint32_t rgb = kVgaPaletteRgb[static_cast<std::size_t>(c)];
+        const Rgb rgb = rgbOf(c);
         out += kColourIntroducer;
         out += std::to_string(c);
         out += kRgbColourSpace;
-        out += std::to_string(percentOf(static_cast<std::uint8_t>(rgb >> 16))) + ";" +
-               std::to_string(percentOf(static_cast<std::uint8_t>(rgb >> 8))) + ";" +
-               std::to_string(percentOf(static_cast<std::uint8_t>(rgb)));
+        out += std::to_string(percentOf(rgb.red)) + ";" + std::to_string(percentOf(rgb.green)) +
+               ";" + std::to_string(percentOf(rgb.blue));
     }
 
     // For each band of six output rows: per colour, which of the six rows each source column

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/framebuffer.h"
+#include "core/display/framebuffer.h"
 
 namespace zelk {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/frame_region.h"
-#include "core/framebuffer.h"
+#include "core/display/frame_region.h"
+#include "core/display/framebuffer.h"
 
 namespace zelk {
 

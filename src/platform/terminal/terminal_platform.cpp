@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/fatal_error.h"
-#include "core/tick_clock.h"
+#include "core/errors/fatal_error.h"
 #include "platform/terminal/cell_painter.h"
 #include "platform/terminal/image_painter.h"
 
@@ -36,8 +35,6 @@ constexpr auto kUnfinishedWait = std::chrono::milliseconds(300);
 constexpr auto kProbeDeadline = std::chrono::seconds(1);
 
 constexpr std::size_t kReadBytes = 4096;
-// Keys beyond this many unread ones are dropped, as a full PC keyboard buffer does.
-constexpr std::size_t kKeyQueueCapacity = 256;
 
 ColourDepth colourDepthFromEnvironment() {
     const char* colour_term = std::getenv("COLORTERM");
@@ -77,7 +74,6 @@ TerminalPlatform::TerminalPlatform(TerminalMode requested, int input_fd, int out
 TerminalPlatform::~TerminalPlatform() {
     leave();
     report_.finish();
-    signals_.uninstall();
 }
 
 void TerminalPlatform::recordStartState() {
@@ -86,13 +82,15 @@ void TerminalPlatform::recordStartState() {
 }
 
 bool TerminalPlatform::openDisplay() {
-    if (!recorded_ || isatty(output_fd_) != 1 || !signals_.install()) return false;
-    leave_bytes_ = std::string(kResetModes) + std::string(kLeaveScreen);
-    signals_.prepareCrashRestore(input_fd_, start_settings_, leave_bytes_);
-    const termios raw = rawSettings(start_settings_);
-    if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) return false;
-    entered_ = true;
-    signals_.armCrashRestore(true);
+    if (!recorded_ || isatty(output_fd_) != 1) return false;
+    // A wait that no signal could wake would leave the viewer deaf to its end.
+    if (!signals_.install()) {
+        signals_.uninstall();
+        return false;
+    }
+    signals_.prepareRestore(output_fd_, input_fd_, start_settings_,
+                            std::string(kResetModes) + std::string(kLeaveScreen));
+    if (!takeTerminal()) return false;
 
     probe();
     if (mode_ == TerminalMode::kCells) {
@@ -102,11 +100,9 @@ bool TerminalPlatform::openDisplay() {
                                                       ? ImagePainter::Protocol::kSixel
                                                       : ImagePainter::Protocol::kKitty);
     }
-    // Made now: the error stop may come when memory has run out, and leaving then must not
-    // allocate.
-    leave_bytes_ = painter_->leaveModes() + std::string(kResetModes) + std::string(kLeaveScreen);
-    signals_.prepareCrashRestore(input_fd_, start_settings_, leave_bytes_);
-    signals_.armCrashRestore(true);
+    signals_.prepareRestore(
+        output_fd_, input_fd_, start_settings_,
+        painter_->leaveModes() + std::string(kResetModes) + std::string(kLeaveScreen));
     send(std::string(kEnterScreen) + painter_->enterModes());
     repaintAll();
     return true;
@@ -159,21 +155,29 @@ void TerminalPlatform::showFrame(const Framebuffer& frame, const FrameRegion& ch
     send(painter_->paint(frame, changed));
 }
 
+// With the bytes and settings prepared for a signal's end, which need no heap: the error stop
+// may be reporting that memory ran out.
 void TerminalPlatform::leave() {
     if (!entered_) return;
-    send(leave_bytes_);
-    // Unread input goes too: late answers of the terminal must not reach the shell.
-    tcsetattr(input_fd_, TCSAFLUSH, &start_settings_);
-    signals_.armCrashRestore(false);
+    signals_.putTerminalBack();
     entered_ = false;
+}
+
+// Armed first: a signal that comes while the settings change still finds them put back.
+bool TerminalPlatform::takeTerminal() {
+    signals_.armRestore(true);
+    const termios raw = rawSettings(start_settings_);
+    if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) {
+        signals_.armRestore(false);
+        return false;
+    }
+    entered_ = true;
+    return true;
 }
 
 // Takes the terminal again after a stop: its settings, the run's screen, and a full picture.
 void TerminalPlatform::enter() {
-    const termios raw = rawSettings(start_settings_);
-    if (tcsetattr(input_fd_, TCSAFLUSH, &raw) != 0) return;
-    entered_ = true;
-    signals_.armCrashRestore(true);
+    if (!takeTerminal()) return;
     send(std::string(kEnterScreen) + (painter_ ? painter_->enterModes() : std::string()));
     repaintAll();
 }
@@ -182,7 +186,7 @@ void TerminalPlatform::restoreStartState() {
     leave();
 }
 
-void TerminalPlatform::writeStartScreen(std::string_view text, int colour) {
+void TerminalPlatform::writeStartScreen(std::string_view text, ColourIndex colour) {
     report_.write(text, colour);
 }
 
@@ -190,20 +194,13 @@ KeyPress TerminalPlatform::takeKey() {
     throwIfEndRequested();
     pump(Clock::now());
     throwIfEndRequested();
-    if (keys_.empty()) return KeyPress{};
-    const KeyPress key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 KeyPress TerminalPlatform::waitForKey() {
     for (;;) {
         throwIfEndRequested();
-        if (!keys_.empty()) {
-            const KeyPress key = keys_.front();
-            keys_.pop_front();
-            return key;
-        }
+        if (!keys_.empty()) return keys_.take();
         pump(std::nullopt);
     }
 }
@@ -217,12 +214,11 @@ void TerminalPlatform::serveWhileWaiting() {
 }
 
 std::uint64_t TerminalPlatform::clockTicks() {
-    return tick_clock::ticksIn(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clock_start_));
+    return clock_.ticks();
 }
 
 void TerminalPlatform::waitForTickAfter(std::uint64_t tick) {
-    const auto next_tick = clock_start_ + tick_clock::startOfTick(tick + 1);
+    const auto next_tick = Clock::now() + clock_.untilStartOf(tick + 1);
     for (;;) {
         throwIfEndRequested();
         if (clockTicks() != tick) return;
@@ -282,7 +278,7 @@ void TerminalPlatform::readInput() {
 void TerminalPlatform::handleInput(std::vector<TerminalInput>& items) {
     for (const TerminalInput& item : items) {
         if (const auto* key = std::get_if<KeyPress>(&item)) {
-            if (keys_.size() < kKeyQueueCapacity) keys_.push_back(*key);
+            keys_.put(*key);
         } else if (probing_ && probe_) {
             // Answers after the probe, or to nobody's question, are dropped.
             if (probe_->take(std::get<TerminalReply>(item))) probing_ = false;
@@ -291,25 +287,25 @@ void TerminalPlatform::handleInput(std::vector<TerminalInput>& items) {
 }
 
 void TerminalPlatform::handleSignals() {
-    for (const TerminalSignals::Event event : signals_.take()) {
+    for (const EndSignals::Event event : signals_.take()) {
         switch (event) {
-            case TerminalSignals::Event::kEnd:
+            case EndSignals::Event::kEnd:
                 end_requested_ = true;
                 break;
-            case TerminalSignals::Event::kStop:
+            case EndSignals::Event::kStop:
                 if (entered_) {
                     leave();
-                    TerminalSignals::stopProcess();
+                    EndSignals::stopProcess();
                     enter();
                 } else {
-                    TerminalSignals::stopProcess();
+                    EndSignals::stopProcess();
                 }
                 break;
-            case TerminalSignals::Event::kContinue:
+            case EndSignals::Event::kContinue:
                 // Whoever had the terminal meanwhile may have changed it: take it again.
                 if (entered_) enter();
                 break;
-            case TerminalSignals::Event::kResize:
+            case EndSignals::Event::kResize:
                 repaintAll();
                 break;
         }

@@ -4,30 +4,27 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/framebuffer.h"
-#include "core/platform.h"
-#include "core/terminal_input_decoder.h"
+#include "core/display/framebuffer.h"
+#include "core/input/key_buffer.h"
+#include "core/input/terminal_input_decoder.h"
+#include "core/ports/platform.h"
+#include "core/ports/tick_clock.h"
+#include "platform/posix/end_signals.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/terminal/terminal_painter.h"
 #include "platform/terminal/terminal_probe.h"
-#include "platform/terminal/terminal_signals.h"
 
 namespace zelk {
 
-// The viewer on the terminal it was started from: the screen drawn with sixel, kitty graphics
-// or code page 437 text cells on the alternate screen, keys from the terminal's input, the
-// same tick clock as the window. Raw input (no echo, no signals from keys, so Ctrl+C is a key),
-// the alternate screen and a hidden cursor are the state of the run; every way out puts the
-// terminal back as it was. SIGINT, SIGTERM and SIGHUP end the program the normal way
-// (EndRequest), SIGTSTP puts the terminal back and stops, SIGCONT takes it again and redraws,
-// SIGWINCH redraws at the new size.
+// The viewer on the terminal it was started from, where there is no desktop (a server, SSH). The
+// terminal's modes belong to the person's session, so every way out, a signal's included, puts
+// them back as they were.
 class TerminalPlatform : public Platform {
   public:
     explicit TerminalPlatform(TerminalMode requested, int input_fd = 0, int output_fd = 1);
@@ -39,7 +36,7 @@ class TerminalPlatform : public Platform {
     bool openDisplay() override;
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
-    void writeStartScreen(std::string_view text, int colour) override;
+    void writeStartScreen(std::string_view text, ColourIndex colour) override;
 
     KeyPress takeKey() override;
     KeyPress waitForKey() override;
@@ -55,6 +52,7 @@ class TerminalPlatform : public Platform {
     using Clock = std::chrono::steady_clock;
 
     void probe();
+    bool takeTerminal();
     void enter();
     void leave();
     void repaintAll();
@@ -78,17 +76,15 @@ class TerminalPlatform : public Platform {
     bool end_requested_ = false;
     bool fits_ = true;
     bool probing_ = false;
-    // What gives the terminal back: its modes reset, the run's screen left.
-    std::string leave_bytes_;
 
-    TerminalSignals signals_;
+    EndSignals signals_{EndSignals::Holds::kTheTerminal};
     TerminalInputDecoder decoder_;
     std::unique_ptr<TerminalProbe> probe_;
     std::unique_ptr<TerminalPainter> painter_;
     TerminalGeometry geometry_;
-    std::deque<KeyPress> keys_;
+    KeyBuffer keys_;
     Clock::time_point last_input_ = Clock::now();
-    Clock::time_point clock_start_ = Clock::now();
+    TickClock clock_;
     TerminalScreen report_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/terminal_input_decoder.h"
+#include "core/input/terminal_input_decoder.h"
 #include "platform/terminal/terminal_painter.h"
 
 namespace zelk {

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 

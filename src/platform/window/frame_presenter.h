@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/frame_region.h"
-#include "core/framebuffer.h"
+#include "core/display/frame_region.h"
+#include "core/display/framebuffer.h"
 #include "platform/window/frame_scaler.h"
 #include "platform/window/sharp_scaler.h"
 

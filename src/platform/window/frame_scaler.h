@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "core/colour.h"
-#include "core/frame_region.h"
-#include "core/framebuffer.h"
+#include "core/display/colour.h"
+#include "core/display/frame_region.h"
+#include "core/display/framebuffer.h"
 
 namespace zelk {
 

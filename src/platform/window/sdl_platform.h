@@ -1,34 +1,30 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/host_wait.h"
-#include "core/platform.h"
+#include "core/input/key_buffer.h"
+#include "core/ports/host_wait.h"
+#include "core/ports/platform.h"
+#include "core/ports/tick_clock.h"
+#include "platform/posix/end_signals.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/window/frame_presenter.h"
 #include "platform/window/texture_target.h"
 
 struct SDL_Window;
-struct SDL_Surface;
 struct SDL_Rect;
 union SDL_Event;
 struct _XDisplay;
 
 namespace zelk {
 
-// The host's graphics display: an SDL2 window showing the 640 by 480 screen at a whole-number
-// scale or, between those, sharply scaled to the largest 4:3 area (PictureScaling), the keyboard as
-// PC key codes, a tick clock on the steady clock, and the terminal the viewer was started from as
-// the start screen. Closing the window, SIGINT, SIGTERM and SIGHUP end the program the normal way
-// (EndRequest), and so does losing the display: the X server gone, the connection killed by another
-// client, the window destroyed by another client. While the program waits for a key it sleeps until
-// input arrives, with no timer set; a frame converts and sends only what changed.
+// The viewer in a window of the desktop, with the terminal it was started from as the start
+// screen. A wait sleeps until input or an end signal comes, with no timer set, and a frame
+// converts and sends only what changed, so that a screen that waits costs nothing.
 class SdlPlatform : public Platform {
   public:
     explicit SdlPlatform(PictureScaling scaling = PictureScaling::kSharp);
@@ -40,7 +36,7 @@ class SdlPlatform : public Platform {
     bool openDisplay() override;
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     void restoreStartState() override;
-    void writeStartScreen(std::string_view text, int colour) override;
+    void writeStartScreen(std::string_view text, ColourIndex colour) override;
     void showTitle(std::string_view utf8_title) override;
 
     KeyPress takeKey() override;
@@ -53,16 +49,12 @@ class SdlPlatform : public Platform {
     void serveWhileWaiting() override;
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     void pumpEvents();
     void waitForInput();
     void handleEvent(const SDL_Event& event);
-    void queueKey(KeyPress key);
     void takeDrop(char* file);
     void paste();
     void present();
-    void blitScaled(SDL_Surface* target);
     void toggleFullScreen();
     void throwIfEndRequested() const;
     void closeDisplay();
@@ -80,22 +72,24 @@ class SdlPlatform : public Platform {
     // The X11 connection, watched while the program waits for a key; null on other systems.
     _XDisplay* x_display_ = nullptr;
     int display_fd_ = -1;
-    // The pipe an end signal writes to, watched by every sleep; -1 when it could not be made.
-    int wake_read_fd_ = -1;
-    int wake_write_fd_ = -1;
+    // SDL turns SIGINT and SIGTERM into a quit event only where it finds their default action,
+    // and leaves SIGHUP alone: handlers of the viewer's own for all three keep them alike, also
+    // while no window is open. The window holds nothing of the terminal's, so any other signal
+    // that ends a process takes its default action.
+    EndSignals signals_{EndSignals::Holds::kNothing};
     bool sdl_started_ = false;
     // Whether SDL's own handlers answer SIGINT and SIGTERM (where its wait cannot be woken
     // otherwise), until the display closes.
     bool sdl_answers_end_signals_ = false;
     bool quit_requested_ = false;
-    std::deque<KeyPress> keys_;
+    KeyBuffer keys_;
     // Set while the prompt's line waits: only then do a drop and a paste count.
     bool line_input_wanted_ = false;
     // The first folder or archive dropped while the line waited.
     std::optional<std::string> dropped_path_;
     // The window's title, kept for a window that opens later.
     std::string title_;
-    Clock::time_point clock_start_ = Clock::now();
+    TickClock clock_;
     TerminalScreen terminal_;
 };
 

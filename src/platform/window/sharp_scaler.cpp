@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/frame_region.h"
-#include "core/framebuffer.h"
+#include "core/display/frame_region.h"
+#include "core/display/framebuffer.h"
 #include "platform/window/frame_scaler.h"
 
 namespace zelk {

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "core/colour.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 

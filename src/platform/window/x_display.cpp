@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "core/error_number.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/location.h"
 
 namespace zelk::x_display {
 

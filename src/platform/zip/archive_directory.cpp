@@ -6,7 +6,7 @@
 #include <numeric>
 #include <optional>
 
-#include "core/fatal_error.h"
+#include "core/errors/fatal_error.h"
 
 namespace zelk {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/archive_bounds.h"
+#include "core/files/archive_bounds.h"
 #include "platform/zip/archive_source.h"
 
 namespace zelk {

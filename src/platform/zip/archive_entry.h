@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/folder_entry.h"
+#include "core/files/folder_entry.h"
 
 namespace zelk {
 

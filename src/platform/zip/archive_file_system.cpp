@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "platform/zip/archive_path.h"
 
 namespace zelk {

@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/dos_file_system.h"
+#include "core/files/dos_file_system.h"
 #include "platform/zip/member_stream.h"
 #include "platform/zip/zip_archive.h"
 
 namespace zelk {
 
 // The files of one ZIP archive alone, named by paths inside it and found by the same DOS
-// rules as on disk (core/dos_path_walk.h), against the members' raw name bytes: the archive's
+// rules as on disk (core/files/dos_path_walk.h), against the members' raw name bytes: the archive's
 // top is both the root and the current folder, and ".." there stays there. An archive that
 // could not be opened is no folder at all: a search in it finds nothing and an open through
 // it is error 76. The viewer reaches archives through the host's files, where an archive is a

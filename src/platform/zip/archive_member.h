@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/folder_entry.h"
+#include "core/files/folder_entry.h"
 
 namespace zelk {
 

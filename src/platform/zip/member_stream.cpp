@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 #include "platform/zip/zip_errors.h"
 #include "platform/zip/zip_library.h"
 

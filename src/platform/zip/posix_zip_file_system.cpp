@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "core/dos_name.h"
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
+#include "core/files/dos_name.h"
 #include "platform/zip/archive_path.h"
 
 namespace zelk {

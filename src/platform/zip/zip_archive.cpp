@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/dos_name.h"
-#include "core/error_number.h"
-#include "core/fatal_error.h"
-#include "core/location.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
+#include "core/files/dos_name.h"
 #include "platform/posix/stop_request.h"
 #include "platform/zip/archive_path.h"
 #include "platform/zip/zip_library.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/folder_entry.h"
+#include "core/files/folder_entry.h"
 #include "platform/zip/archive_directory.h"
 #include "platform/zip/archive_entry.h"
 #include "platform/zip/archive_member.h"
@@ -75,7 +75,7 @@ class ZipArchive {
     // A file entry's bytes from the start, or the error number of the failure (0 on success).
     int openEntry(EntryId file, std::unique_ptr<MemberStream>& stream);
 
-    // The folders as the name rules walk them (core/folder_tree.h), by exact names. The
+    // The folders as the name rules walk them (core/files/folder_tree.h), by exact names. The
     // folder reached from a folder through "." (itself), ".." (its parent; the top's is the
     // top) or the name of a folder inside it; kNowhere for any other name.
     EntryId enter(EntryId folder, std::string_view name) const;

@@ -2,7 +2,7 @@
 
 #include <zip.h>
 
-#include "core/error_number.h"
+#include "core/errors/error_number.h"
 
 namespace zelk {
 
