@@ -193,6 +193,16 @@ TEST(ArchiveDirectory, ACountThatWrapsRoundIsCountedAsTheLibraryReadsIt) {
     EXPECT_EQ(raised->memberCount(), static_cast<std::uint64_t>(kEntries));
 }
 
+// An archive of no members is its end record alone, with a directory of no bytes, from a file
+// or from memory.
+TEST(ArchiveDirectory, AnArchiveOfNoMembersIsSound) {
+    const std::string bare = RawZip().bytes();
+    ASSERT_EQ(bare.size(), 22u);
+    const std::unique_ptr<ZipArchive> archive = openArchive(bare);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->memberCount(), 0u);
+}
+
 // The archives of real archivers, a stored archive inside one among them, are sound.
 TEST(ArchiveDirectory, TheArchivesOfRealArchiversAreSound) {
     for (const char* name : {"magazine.zip", "damaged-members.zip", "encrypted.zip",
