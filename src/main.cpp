@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +16,15 @@
 #include <vector>
 
 #include "core/errors/error_meaning.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
 #include "core/files/magazine_folder.h"
 #include "core/ports/fallback_platform.h"
 #include "core/text/utf8.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
+#include "platform/posix/stack_reserve.h"
 #include "platform/print/cups_printer_port.h"
 #include "platform/print/file_printer_port.h"
 #include "platform/terminal/terminal_platform.h"
@@ -36,6 +41,15 @@ int reportUsageError(const zelk::CommandLineError& error) {
     std::fprintf(stderr, "zelkview: %s\nTry 'zelkview --help'.\n",
                  zelk::safeForTerminal(error.message).c_str());
     return zelk::kUsageExitStatus;
+}
+
+// An error stop met outside the viewer's run: its report line, made without the heap, and its
+// number as the exit status.
+int reportStop(int error_number, int location) {
+    zelk::Viewer::Report report;
+    const std::string_view line = zelk::Viewer::writeReport(report, error_number, location);
+    std::fprintf(stderr, "\n%.*s\n", static_cast<int>(line.size()), line.data());
+    return error_number;
 }
 
 // The sample magazine installed with the program, in the documents beside its folder; else
@@ -147,7 +161,9 @@ std::optional<std::string> chosenMagazine(zelk::FileSystem& files, const std::st
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+    if (!zelk::reserveStack())
+        return reportStop(zelk::error::kOutOfStringSpace, zelk::location::kUnknown);
     // A write to a pipe whose reader has gone fails quietly instead of ending the process, so
     // the exit status still tells how the viewer ended.
     std::signal(SIGPIPE, SIG_IGN);
@@ -162,7 +178,8 @@ int main(int argc, char** argv) {
     if (command_line.export_to) {
         zelk::PosixZipFileSystem files;
         zelk::PosixOutputFolder out(*command_line.export_to);
-        return zelk::runExport(files, command_line.magazine, out);
+        return zelk::runExport(files, command_line.magazine, out,
+                               {command_line.export_max_bytes, isatty(STDERR_FILENO) == 1});
     }
 
     zelk::PosixZipFileSystem files;
@@ -189,4 +206,10 @@ int main(int argc, char** argv) {
     if (command_line.desktop && !viewer.stopReport().empty())
         zelk::showStopReportBox(viewer.stopReport(), zelk::errorMeaning(status));
     return status;
+} catch (const zelk::FatalError& stop) {
+    // The viewer's run and the export make their own stops; this is one met outside both, as
+    // when memory runs out while the archive named on the command line is opened.
+    return reportStop(stop.errorNumber(), stop.location());
+} catch (const std::bad_alloc&) {
+    return reportStop(zelk::error::kOutOfStringSpace, zelk::location::kUnknown);
 }

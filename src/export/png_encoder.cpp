@@ -5,6 +5,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdint>
+#include <new>
 
 #include "core/display/colour.h"
 
@@ -18,9 +19,14 @@ constexpr std::size_t kRowBytes = Framebuffer::kWidthPx / kPixelsPerByte;
 // Texts longer than this go into the picture compressed.
 constexpr std::size_t kCompressFromBytes = 1024;
 
+// No exception may pass through the library's frames: a shortage goes back as its own error.
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), length);
+    try {
+        out->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
 }
 
 void flushNothing(png_structp) {}
@@ -79,18 +85,20 @@ std::string encodePng(const Framebuffer& frame, const std::vector<PngText>& text
         chunks[i].itxt_length = values[i].size();
     }
 
+    // The picture is known to be a valid one by now: the library can fail only for want of
+    // memory, its own or the output's.
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return {};
+    if (png == nullptr) throw std::bad_alloc();
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        return {};
+        throw std::bad_alloc();
     }
     png_set_write_fn(png, &out, appendBytes, flushNothing);
     const bool written = writeImage(png, info, palette, chunks, rows);
     png_destroy_write_struct(&png, &info);
-    if (!written) return {};
+    if (!written) throw std::bad_alloc();
     return out;
 }
 

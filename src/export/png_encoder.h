@@ -16,7 +16,8 @@ struct PngText {
 
 // The screen as a PNG file: 4 bits a pixel, the 16 VGA colours as its palette, so the
 // picture keeps every colour index exactly; the texts go into its metadata. Empty when the
-// picture could not be made (a colour index above 15).
+// picture could not be made (a colour index above 15); throws std::bad_alloc when memory ran
+// out.
 std::string encodePng(const Framebuffer& frame, const std::vector<PngText>& texts);
 
 }  // namespace zelk

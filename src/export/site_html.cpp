@@ -12,11 +12,23 @@ namespace zelk {
 
 namespace {
 
+// Where a page of an article is completed once the article has ended; a page not completed
+// reads as it stands.
+constexpr std::string_view kPagesMark = "<!--of pages-->";
+constexpr std::string_view kNextArticleMark = "<!--next article-->";
+
+// The screen and the links keep their place at the top of the window and their column in the
+// middle of it, however wide; 640 pixels wide, the screen fills it from the left edge.
 constexpr std::string_view kStyleRules = R"(html, body {
   margin: 0;
   padding: 0;
   background: #000000;
   color: #AAAAAA;
+}
+body {
+  display: flex;
+  flex-direction: column;
+  align-items: center;
 }
 body, pre, nav, p {
   font-family: "ZELK 437", monospace;
@@ -56,10 +68,12 @@ nav, p.note {
   width: 640px;
   margin: 16px 0 0 0;
 }
-nav a {
-  color: #55FFFF;
+nav a, nav span {
   margin-right: 16px;
   white-space: nowrap;
+}
+nav a {
+  color: #55FFFF;
 }
 )";
 
@@ -106,6 +120,18 @@ std::string screenHtml(const SitePage& page) {
     return html;
 }
 
+std::string linkHtml(const NavigationLink& link) {
+    std::string html = "<a href=\"" + escapeHtml(link.href) + "\"";
+    if (!link.rel.empty()) html += " rel=\"" + link.rel + "\"";
+    return html + ">" + escapeHtml(link.text) + "</a>";
+}
+
+void replaceOnce(std::string& html, std::string_view mark, std::string_view with) {
+    if (const auto at = html.find(mark); at != std::string::npos) {
+        html.replace(at, mark.size(), with);
+    }
+}
+
 }  // namespace
 
 std::string siteStyleSheet() {
@@ -129,7 +155,7 @@ std::string siteStyleSheet() {
 std::string pageHtml(const SitePage& page) {
     std::string html =
         "<!DOCTYPE html>\n"
-        "<html>\n"
+        "<html lang=\"en\">\n"
         "<head>\n"
         "<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -144,19 +170,30 @@ std::string pageHtml(const SitePage& page) {
     }
     html += "</head>\n<body>\n";
     html += screenHtml(page);
-    if (!page.navigation.empty()) {
+    if (!page.navigation.empty() || page.page != 0) {
         html += "<nav>";
+        if (page.page != 0) {
+            html += "<span class=\"position\">page " + std::to_string(page.page) +
+                    std::string(kPagesMark) + "</span> ";
+        }
         for (const NavigationLink& link : page.navigation) {
             if (&link != &page.navigation.front()) html += " ";
-            html += "<a href=\"" + escapeHtml(link.href) + "\"";
-            if (!link.rel.empty()) html += " rel=\"" + link.rel + "\"";
-            html += ">" + escapeHtml(link.text) + "</a>";
+            html += linkHtml(link);
         }
+        if (page.page != 0) html += kNextArticleMark;
         html += "</nav>\n";
     }
     if (!page.note.empty()) html += "<p class=\"note\">" + escapeHtml(page.note) + "</p>\n";
     html += "</body>\n</html>\n";
     return html;
+}
+
+std::string completedPage(std::string_view html, int pages,
+                          const std::optional<NavigationLink>& next_article) {
+    std::string completed(html);
+    replaceOnce(completed, kPagesMark, " of " + std::to_string(pages));
+    replaceOnce(completed, kNextArticleMark, next_article ? " " + linkHtml(*next_article) : "");
+    return completed;
 }
 
 }  // namespace zelk

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/screen_lines.h"
@@ -26,6 +28,10 @@ struct SitePage {
     Height height = Height::kScreen;
     std::vector<NavigationLink> navigation;
     std::string note;  // UTF-8, under the links; may be empty
+    // The page's number in its article; 0 for a page of no article (the contents). A page of an
+    // article says "page N" until completedPage adds "of M" and the link to the next article,
+    // which are known only once the article has ended.
+    int page = 0;
 };
 
 // The site's one style sheet, with the web font inside it: a page opened from a disk may load
@@ -39,5 +45,10 @@ inline constexpr std::string_view kStyleSheetFile = "zelk.css";
 // the row: a long line wraps at the 80th column exactly as on the viewer's screen, so a
 // search or a screen reader meets it whole.
 std::string pageHtml(const SitePage& page);
+
+// A page of an article made by pageHtml, with the number of the article's pages and, when
+// there is one, the link to the next article.
+std::string completedPage(std::string_view html, int pages,
+                          const std::optional<NavigationLink>& next_article);
 
 }  // namespace zelk

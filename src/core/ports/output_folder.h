@@ -31,6 +31,9 @@ class OutputFolder {
     virtual std::string writeFile(std::string_view file, std::string_view bytes) = 0;
     // Adds the bytes at the end of a file that writeFile made.
     virtual std::string appendFile(std::string_view file, std::string_view bytes) = 0;
+    // Gives a file of the folder another name, in one step: whatever stood at the new name
+    // (a file, a link) is replaced, never written through.
+    virtual std::string renameFile(std::string_view from, std::string_view to) = 0;
 };
 
 }  // namespace zelk

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace zelk {
@@ -59,18 +60,36 @@ std::string PosixOutputFolder::refusedName(std::string_view file) const {
     return path_ + ": '" + std::string(file) + "' is not a plain file name";
 }
 
+std::string PosixOutputFolder::withoutTrailingParts(std::string path) {
+    for (;;) {
+        if (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        } else if (path.size() > 2 && path.ends_with("/.")) {
+            path.resize(path.size() - 2);
+        } else {
+            return path;
+        }
+    }
+}
+
 std::string PosixOutputFolder::open(Found& found) {
     if (path_.empty() || path_.find('\0') != std::string::npos) return "'" + path_ + "': no folder";
+    // "lnk/" and "lnk/." name the folder a link leads to, whatever O_NOFOLLOW says.
+    const std::string folder = withoutTrailingParts(path_);
     found = Found::kEmpty;
-    if (::mkdir(path_.c_str(), kFolderMode) == 0) {
+    if (::mkdir(folder.c_str(), kFolderMode) == 0) {
         found = Found::kMade;
     } else if (errno != EEXIST) {
         return failure({}, errno);
     }
     // O_NOFOLLOW: a link standing at the folder's name is refused, not followed.
-    descriptor_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    descriptor_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor_ < 0) {
         const int host_error = errno;
+        struct stat status {};
+        if (::lstat(folder.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            return path_ + ": a link, not a folder; give the folder itself";
+        }
         if (host_error == ENOTDIR || host_error == ELOOP) return path_ + ": not a folder";
         return failure({}, host_error);
     }
@@ -139,6 +158,19 @@ std::string PosixOutputFolder::appendFile(std::string_view file, std::string_vie
         return path_ + "/" + name + ": not a file";
     }
     return writeAll(descriptor, file, bytes);
+}
+
+std::string PosixOutputFolder::renameFile(std::string_view from, std::string_view to) {
+    if (!isPlainName(from)) return refusedName(from);
+    if (!isPlainName(to)) return refusedName(to);
+    if (descriptor_ < 0) return failure(to, EBADF);
+    const std::string old_name(from);
+    const std::string new_name(to);
+    // renameat replaces a link at the new name itself, never the file it names.
+    if (::renameat(descriptor_, old_name.c_str(), descriptor_, new_name.c_str()) != 0) {
+        return failure(to, errno);
+    }
+    return {};
 }
 
 // Writes everything and closes the descriptor; a failed close is a failed write, as on a full

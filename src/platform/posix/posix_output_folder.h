@@ -8,10 +8,16 @@ namespace zelk {
 
 // A folder of the Linux file system, reached through a descriptor of its own once opened, so
 // that every name is looked up inside it. The folder's own name must not be a link, and no
-// name inside it is followed when it is one.
+// name inside it is followed when it is one. A name given with a trailing "/" or "/." names
+// what it names without them: a link to a folder is refused in every spelling, although the
+// system follows a link named so.
 class PosixOutputFolder : public OutputFolder {
   public:
     explicit PosixOutputFolder(std::string path) : path_(std::move(path)) {}
+
+    // The path without the trailing separators and "." parts that make the system follow a
+    // link at its end; "/" and "." stay what they are.
+    static std::string withoutTrailingParts(std::string path);
     PosixOutputFolder(const PosixOutputFolder&) = delete;
     PosixOutputFolder& operator=(const PosixOutputFolder&) = delete;
     ~PosixOutputFolder() override;
@@ -22,6 +28,7 @@ class PosixOutputFolder : public OutputFolder {
     std::string removeFile(std::string_view file) override;
     std::string writeFile(std::string_view file, std::string_view bytes) override;
     std::string appendFile(std::string_view file, std::string_view bytes) override;
+    std::string renameFile(std::string_view from, std::string_view to) override;
 
   private:
     std::string failure(std::string_view file, int host_error) const;
