@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 run_packages=(
     build-essential cmake
     libsdl2-dev libx11-dev libwayland-dev libcups2-dev libzip-dev libpng-dev zlib1g-dev libansilove-dev
+    libdeflate-dev
     python3 python3-fonttools python3-brotli
 )
 test_packages=(

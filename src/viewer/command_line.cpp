@@ -130,13 +130,14 @@ CommandLineError unknownOption(std::string_view argument) {
 }  // namespace
 
 std::optional<std::uint64_t> parseSize(std::string_view text) {
+    if (text.empty()) return std::nullopt;
     unsigned shift = 0;
-    if (!text.empty()) {
-        for (const SizeUnit& unit : kSizeUnits) {
-            if (text.back() != unit.suffix) continue;
-            shift = unit.shift;
-            text.remove_suffix(1);
-        }
+    const auto unit =
+        std::find_if(kSizeUnits.begin(), kSizeUnits.end(),
+                     [&text](const SizeUnit& size) { return size.suffix == text.back(); });
+    if (unit != kSizeUnits.end()) {
+        shift = unit->shift;
+        text.remove_suffix(1);
     }
     if (text.empty()) return std::nullopt;
     std::uint64_t count = 0;

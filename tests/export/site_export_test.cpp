@@ -279,7 +279,8 @@ TEST(ExportedSite, ContentsThatStopTheViewerAreReportedOnTheContentsPage) {
 }
 
 // The text file and the picture's metadata hold the text as the screen shows it, the PC's
-// symbols included; the picture keeps 4 bits a pixel and the 16 colours.
+// symbols included; the picture's palette is the page's two colours, black and the text's
+// bright white, exactly, one bit a pixel.
 TEST(ExportedSite, TextAndPictureHoldTheCharactersTheScreenShows) {
     MemoryFileSystem magazine;
     magazine.addFile("VIEW.DAT", testing::catalogue({"SYMBOLS.TXT Symbols"}));
@@ -304,14 +305,16 @@ TEST(ExportedSite, TextAndPictureHoldTheCharactersTheScreenShows) {
     png_infop info = png_create_info_struct(png);
     png_init_io(png, picture);
     png_read_info(png, info);
-    EXPECT_EQ(png_get_bit_depth(png, info), 4);
+    EXPECT_EQ(png_get_bit_depth(png, info), 1);
     EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
     png_colorp palette = nullptr;
     int colours = 0;
     png_get_PLTE(png, info, &palette, &colours);
-    ASSERT_EQ(colours, colour::kCount);
-    EXPECT_EQ(palette[14].red, 0xFF);
-    EXPECT_EQ(palette[14].blue, 0x55);
+    ASSERT_EQ(colours, 2);
+    EXPECT_EQ(std::vector<int>({palette[0].red, palette[0].green, palette[0].blue}),
+              std::vector<int>({0x00, 0x00, 0x00}));
+    EXPECT_EQ(std::vector<int>({palette[1].red, palette[1].green, palette[1].blue}),
+              std::vector<int>({0xFF, 0xFF, 0xFF}));
     png_textp texts = nullptr;
     const int count = png_get_text(png, info, &texts, nullptr);
     std::optional<std::string> description;

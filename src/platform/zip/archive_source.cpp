@@ -48,6 +48,7 @@ ArchiveSource::~ArchiveSource() {
 
 bool ArchiveSource::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
     if (offset > size_bytes_ || buffer.size() > size_bytes_ - offset) return false;
+    if (buffer.empty()) return true;
     if (descriptor_ < 0) {
         std::memcpy(buffer.data(), bytes_.data() + offset, buffer.size());
         return true;

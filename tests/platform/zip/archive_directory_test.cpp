@@ -44,11 +44,10 @@ std::string withSecondDirectory(const std::string& archive) {
     constexpr std::size_t kEndBytes = 22;
     constexpr std::size_t kOffsetAt = 16;
     const std::string end = archive.substr(archive.size() - kEndBytes);
-    const auto offset = static_cast<std::uint32_t>(
-        static_cast<std::uint8_t>(end[kOffsetAt]) |
-        static_cast<std::uint8_t>(end[kOffsetAt + 1]) << 8 |
-        static_cast<std::uint8_t>(end[kOffsetAt + 2]) << 16 |
-        static_cast<std::uint32_t>(static_cast<std::uint8_t>(end[kOffsetAt + 3])) << 24);
+    std::uint32_t offset = 0;
+    for (std::size_t byte = 4; byte-- > 0;) {
+        offset = offset << 8 | static_cast<std::uint8_t>(end[kOffsetAt + byte]);
+    }
     const std::string directory = archive.substr(offset, archive.size() - kEndBytes - offset);
     std::string second_end = end;
     const std::size_t copy_at = archive.size();
@@ -192,6 +191,16 @@ TEST(ArchiveDirectory, ACountThatWrapsRoundIsCountedAsTheLibraryReadsIt) {
     const std::unique_ptr<ZipArchive> raised = openArchive(bytes, {kEntries, 8 << 20});
     ASSERT_NE(raised, nullptr);
     EXPECT_EQ(raised->memberCount(), static_cast<std::uint64_t>(kEntries));
+}
+
+// An archive of no members is its end record alone, with a directory of no bytes, from a file
+// or from memory.
+TEST(ArchiveDirectory, AnArchiveOfNoMembersIsSound) {
+    const std::string bare = RawZip().bytes();
+    ASSERT_EQ(bare.size(), 22u);
+    const std::unique_ptr<ZipArchive> archive = openArchive(bare);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->memberCount(), 0u);
 }
 
 // The archives of real archivers, a stored archive inside one among them, are sound.

@@ -1,7 +1,8 @@
 // The real program meeting an archive while memory runs out, or while it is asked to end: every
 // allocation on the way made the first to fail (a preloaded library), the address space made
 // too small at every size around what the archive needs (as `ulimit -v`), on the command line
-// and at the prompt; an end signal while the archive opens at the prompt.
+// and at the prompt; an end signal while the archive opens at the prompt. Not with the address
+// sanitizer, which can neither be preloaded after nor live in a small address space.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,6 +19,8 @@ namespace zelk::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+#if !defined(__SANITIZE_ADDRESS__)
 
 // A magazine that opens, and the terminal host's refusal of a standard input that is no
 // terminal, which ends the run right after it: the whole path of a MAGAZINE on the command line.
@@ -40,8 +43,6 @@ ProgramRun commandLine(const TempFolder& folder, const std::string& magazine) {
     run.working_folder = folder.path();
     return run;
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
 
 TEST(ArchiveMemory, EveryAllocationOfTheOpeningThatFailsIsError14OnTheCommandLine) {
     TempFolder folder;
