@@ -111,7 +111,7 @@ void BM_CellsPageTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_CellsPageTurn);
 
-// The whole first page of the long article as one picture, at scale 1 and 2.
+// The whole first page of the long article as one picture, at scale 1, 2 and the largest, 6.
 void fullScreen(benchmark::State& state, ImagePainter::Protocol protocol) {
     std::vector<KeyPress> keys = upToTheMenu();
     keys.push_back(KeyPress::extended(scan::kDown));
@@ -132,12 +132,12 @@ void fullScreen(benchmark::State& state, ImagePainter::Protocol protocol) {
 void BM_SixelFullScreen(benchmark::State& state) {
     fullScreen(state, ImagePainter::Protocol::kSixel);
 }
-BENCHMARK(BM_SixelFullScreen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixelFullScreen)->Arg(1)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 void BM_KittyFullScreen(benchmark::State& state) {
     fullScreen(state, ImagePainter::Protocol::kKitty);
 }
-BENCHMARK(BM_KittyFullScreen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KittyFullScreen)->Arg(1)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 // From the start of the program to its first frame, the title at the top, on a terminal: the
 // viewer in cells on a pseudo-terminal of 80x30 whose output is read until the title has come. With

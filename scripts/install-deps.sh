@@ -18,7 +18,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils libxtst-dev libxdamage-dev
     weston libdecor-0-plugin-1-cairo
-    tmux xterm xfonts-base kitty
+    tmux xterm xfonts-base fonts-dejavu-core kitty
     cups cups-client cups-daemon zip
     scdoc dpkg-dev desktop-file-utils appstream mandoc lintian
     chromium

@@ -229,6 +229,23 @@ TEST_F(PixelTerminalTest, SixelInXtermShowsTheRepairScreen) {
     EXPECT_EQ(terminal.process().waitForExit(10s), 0);
 }
 
+// 120 by 50 cells of DejaVu Sans Mono at 12 points and 115 dots per inch, 12 by 23 pixels each:
+// 1440x1150 pixels (1444x1154 with xterm's usual border, left out here as in the tests above),
+// room for the picture at scale 2, which is past xterm's default limit on a sixel picture (its
+// maxGraphicSize, 1000x1000) and would be dropped. Asked its limit, the viewer draws at 1.
+TEST_F(PixelTerminalTest, SixelInALargeXtermKeepsWithinItsPictureLimit) {
+    if (!fs::exists(kXterm)) GTEST_SKIP() << "xterm is not installed";
+    PixelTerminal terminal(server_,
+                           {kXterm, "-ti", "vt340", "-b", "0", "-fa", "DejaVu Sans Mono:dpi=115",
+                            "-fs", "12", "-geometry", "120x50", "-e", kViewer, "--terminal"},
+                           {}, "terminal-sixel");
+    ASSERT_TRUE(terminal.found());
+    ASSERT_TRUE(terminal.shows("title"));
+    const WindowPixels window = captureWindow(server_.display(), terminal.visibleWindow());
+    EXPECT_GE(window.width_px, 2 * Framebuffer::kWidthPx);
+    EXPECT_GE(window.height_px, 2 * Framebuffer::kHeightPx);
+}
+
 TEST_F(PixelTerminalTest, KittyGraphicsShowEachScreenAsItsPicture) {
     if (!fs::exists(kKitty)) GTEST_SKIP() << "kitty is not installed";
     PixelTerminal terminal(

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/text/cp437.h"
+#include "core/text/utf8.h"
 #include "support/file_bytes.h"
+#include "support/poll_until.h"
 #include "support/private_cupsd.h"
 #include "tmux_session.h"
 #include "viewer_program.h"
@@ -56,6 +59,23 @@ char firstColour(const PaneScreen& screen, int row) {
     const std::string& colours = screen.colours[index];
     const std::size_t first = colours.find_first_not_of('.');
     return first == std::string::npos ? ' ' : colours[first];
+}
+
+// The first lines of an article as a person reads them: each byte its code page 437 character,
+// as UTF-8, the blanks at the end of a line left out (as the pane's text leaves them out).
+std::vector<std::string> articleLines(const fs::path& article, int count) {
+    std::ifstream in(article, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (static_cast<int>(lines.size()) < count && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string text;
+        for (const char byte : line)
+            appendUtf8(text, cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        lines.push_back(text);
+    }
+    return lines;
 }
 
 // The viewer in the pane from the top of the project, its exit status written to a file and
@@ -147,6 +167,35 @@ TEST_F(TerminalTest, FromTheTitleToAPrintedPageAndQuitInTextCells) {
     EXPECT_FALSE(session.screen().contains("ZELK"));
 }
 
+// What a copy from the terminal gives of the art corner: its lines as the article holds them,
+// the box lines, shades, half blocks and full blocks as their characters.
+TEST_F(TerminalTest, TheArtCornerCopiesBackAsTheArticlesOwnCharacters) {
+    TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
+    session.type("examples/magazine/");
+    session.key("Enter");
+    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) { return quitLineRow(s) > 0; }));
+    session.key("Down");
+    session.key("Down");
+    session.key("Enter");
+    constexpr int kPageLines = 24;
+    const std::vector<std::string> lines =
+        articleLines(fs::path(kSourceDir) / "examples/magazine/BOXART.TXT", kPageLines);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kPageLines));
+    ASSERT_TRUE(session.waitFor([&lines](const PaneScreen& s) { return s.row(1) == lines[0]; }))
+        << session.lastScreen().text();
+    const PaneScreen page = session.lastScreen();
+    for (int row = 1; row <= kPageLines; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(page.row(row), lines[static_cast<std::size_t>(row - 1)]);
+    }
+    // The page does hold full blocks, the characters a blank with a background would lose.
+    EXPECT_TRUE(page.contains("\u2588"));
+}
+
 TEST_F(TerminalTest, AnErrorStopReportsOnTheTerminalsOwnScreenInLightGrey) {
     fs::create_directory(folder_ / "mag");
     std::ofstream(folder_ / "mag" / "VIEW.DAT")
@@ -202,24 +251,54 @@ TEST_F(TerminalTest, MemoryRunningOutForGoodIsError14WithTheTerminalPutBack) {
     EXPECT_EQ(file("after"), file("before"));
 }
 
-TEST_F(TerminalTest, ATerminalBelow80x30AsksToBeLargerUntilItIs) {
+// The bytes a process has read so far, from all its descriptors.
+long long bytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = -1;
+    while (io >> name >> value) {
+        if (name == "rchar:") return value;
+    }
+    return -1;
+}
+
+// At each size below 80x30 the pane shows the whole message, wrapped to its width, naming the
+// size there; Enter pressed while it shows does nothing, so the title is still there when the
+// pane is large enough again, and only then does Enter go on.
+TEST_F(TerminalTest, ATerminalTooSmallSaysSoWholeAndDropsKeysUntilItFits) {
     TmuxSession session(viewerCommand(folder_, "--terminal=cells"), 80, 30, {});
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    const pid_t viewer = session.childOfPane();
+    ASSERT_GT(viewer, 0);
 
-    session.resize(79, 30);
-    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) {
-        return s.rows.size() == 1 && s.row(1).find("at least 80x30") != std::string::npos;
-    })) << session.lastScreen().text();
-    session.resize(60, 20);
-    ASSERT_TRUE(session.waitFor([](const PaneScreen& s) {
-        return s.rows.size() == 1 && s.row(1).size() == 60 &&
-               s.row(1).find("at least 80x30") != std::string::npos;
-    })) << session.lastScreen().text();
+    struct Size {
+        int columns;
+        int rows;
+    };
+    for (const Size size : {Size{79, 30}, Size{60, 20}, Size{40, 12}, Size{20, 8}}) {
+        const std::string there = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+        SCOPED_TRACE(there);
+        const std::string message = "ZELK Viewer needs 80x30 characters, this terminal has " +
+                                    there + ": please make it larger.";
+        session.resize(size.columns, size.rows);
+        ASSERT_TRUE(session.waitFor([&](const PaneScreen& s) {
+            std::string text;
+            for (const std::string& row : s.rows) {
+                if (row.size() > static_cast<std::size_t>(size.columns)) return false;
+                text += (text.empty() ? "" : " ") + row;
+            }
+            return text == message;
+        })) << session.lastScreen().text();
 
-    session.resize(100, 35);
-    ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
-    // Keys still work after the resize.
+        const long long read_before = bytesRead(viewer);
+        session.key("Enter");
+        ASSERT_TRUE(pollUntil([&] { return bytesRead(viewer) > read_before; }, 5s, 10ms))
+            << "the viewer never read the key";
+
+        session.resize(80, 30);
+        ASSERT_TRUE(session.waitFor(titleAtRest)) << session.lastScreen().text();
+    }
     session.key("Enter");
     ASSERT_TRUE(session.waitFor(promptShown)) << session.lastScreen().text();
 }

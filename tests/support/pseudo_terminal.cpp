@@ -24,7 +24,7 @@ std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
 
 PseudoTerminal::PseudoTerminal(const std::vector<std::string>& argv,
                                const std::map<std::string, std::string>& environment,
-                               const std::string& working_folder) {
+                               const std::string& working_folder, TerminalPixels record) {
     std::vector<std::string> arguments = argv;
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
@@ -32,6 +32,8 @@ PseudoTerminal::PseudoTerminal(const std::vector<std::string>& argv,
     winsize size{};
     size.ws_col = kColumns;
     size.ws_row = kRows;
+    size.ws_xpixel = record.width_px;
+    size.ws_ypixel = record.height_px;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
         if (chdir(working_folder.c_str()) != 0) _exit(126);

@@ -11,6 +11,12 @@
 
 namespace zelk::testing {
 
+// The size in pixels a terminal's window size record gives; 0 for none.
+struct TerminalPixels {
+    unsigned short width_px = 0;
+    unsigned short height_px = 0;
+};
+
 // A program on a pseudo-terminal of 80x30 whose other end the test plays: it reads what the
 // program writes (on its standard output and error alike) and types for it.
 class PseudoTerminal {
@@ -18,7 +24,7 @@ class PseudoTerminal {
     // The program first; the environment as for ProgramRun (an empty value removes a variable).
     PseudoTerminal(const std::vector<std::string>& argv,
                    const std::map<std::string, std::string>& environment,
-                   const std::string& working_folder);
+                   const std::string& working_folder, TerminalPixels record = {});
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -35,6 +41,9 @@ class PseudoTerminal {
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Sends the signal and waits for the end.
     std::optional<int> endWith(int signal_number);
+    pid_t pid() const { return pid_; }
+    // The test's end of the terminal, for its settings.
+    int master() const { return master_; }
 
   private:
     // Reads what is there within the time; false when nothing more can come.

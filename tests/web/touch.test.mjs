@@ -146,5 +146,8 @@ test('the text field holds only what the line took', async () => {
   await field.pressSequentially('a\u20acb');
   await viewer.waitForKeyWait(waits);
   assert.equal(await field.inputValue(), 'ab');
+  // The line as a screen reader has it: what the field holds, then the cursor's block.
+  const text = await viewer.page.evaluate(() => document.getElementById('screen-text').textContent);
+  assert.equal(text.split('\n')[13], '? ab\u2588');
   assert.deepEqual(viewer.errors, []);
 });

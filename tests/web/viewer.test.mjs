@@ -140,7 +140,11 @@ function rows(text) {
 // Its text reaches assistive technology as the viewer's own export has it.
 test('the first article opens at its first page, as the viewer shows it', async () => {
   const viewer = await ViewerPage.open(browser, site.origin);
-  assert.match(await screenTextRead(viewer), /^\n{14} +PRESS \[ENTER\] TO CONTINUE$/, 'the title');
+  assert.match(
+    await screenTextRead(viewer),
+    /^\n{11} +ZELK MAGAZINE VIEW\n{3} +PRESS \[ENTER\] TO CONTINUE$/,
+    'the title, its picture read as the letters it shows',
+  );
   await viewer.keys('Enter', 'Enter');
   await viewer.keys('Enter');
   assert.deepEqual(await viewer.runState(), { state: 'waiting', report: '' });

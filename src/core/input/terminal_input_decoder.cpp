@@ -33,6 +33,12 @@ constexpr int kModifierCtrlBit = 4;
 // The first number of the window-size answers, as the question (CSI 14 t, CSI 16 t) asks it.
 constexpr int kTextAreaPixelsAnswer = 4;
 constexpr int kCellPixelsAnswer = 6;
+// XTSMGRAPHICS answers CSI ? item ; status ; values S; the item asked is the sixel picture's
+// size, and status 0 means the values follow.
+constexpr char kGraphicsAttributesFinal = 'S';
+constexpr int kSixelGeometryItem = 2;
+constexpr int kGraphicsAnswerSuccess = 0;
+constexpr std::size_t kGraphicsGeometryNumbers = 4;  // item, status, width, height
 
 struct TildeKey {
     int number;
@@ -140,9 +146,14 @@ std::optional<HostKey> letterKey(char letter) {
 void decodeControlSequence(std::string_view parameters, char final_byte,
                            std::vector<TerminalInput>& out) {
     if (!parameters.empty() && parameters.front() == '?') {
+        const std::vector<int> numbers = numbersIn(parameters);
         if (final_byte == 'c') {
+            out.emplace_back(TerminalReply{TerminalReply::Kind::kDeviceAttributes, numbers});
+        } else if (final_byte == kGraphicsAttributesFinal &&
+                   numbers.size() == kGraphicsGeometryNumbers && numbers[0] == kSixelGeometryItem &&
+                   numbers[1] == kGraphicsAnswerSuccess) {
             out.emplace_back(
-                TerminalReply{TerminalReply::Kind::kDeviceAttributes, numbersIn(parameters)});
+                TerminalReply{TerminalReply::Kind::kGraphicsLimit, {numbers[2], numbers[3]}});
         }
         return;
     }
@@ -240,6 +251,8 @@ enum class Step { kDone, kNeedMore };
 struct Decoded {
     Step step = Step::kDone;
     std::size_t length = 0;  // bytes taken when done
+    // What is still to come of an item too long to keep, and to be dropped when it does.
+    TerminalInputDecoder::Dropping rest = TerminalInputDecoder::Dropping::kNothing;
 };
 
 // One item from the start of the bytes, which start with Esc.
@@ -262,7 +275,9 @@ Decoded decodeEscape(std::string_view bytes, std::vector<TerminalInput>& out) {
         const std::size_t parameters_end = i;
         while (i < bytes.size() && isIntermediateByte(bytes[i])) ++i;
         if (i >= bytes.size()) {
-            if (i > kLongestControlSequence) return {Step::kDone, i};
+            if (i > kLongestControlSequence) {
+                return {Step::kDone, i, TerminalInputDecoder::Dropping::kSequence};
+            }
             return {Step::kNeedMore, 0};
         }
         if (!isFinalByte(bytes[i])) return {Step::kDone, i};  // broken off: drop what came
@@ -291,7 +306,9 @@ Decoded decodeEscape(std::string_view bytes, std::vector<TerminalInput>& out) {
                 return {Step::kDone, i};  // broken off by another sequence
             }
         }
-        if (bytes.size() > kLongestControlString) return {Step::kDone, bytes.size()};
+        if (bytes.size() > kLongestControlString) {
+            return {Step::kDone, bytes.size(), TerminalInputDecoder::Dropping::kString};
+        }
         return {Step::kNeedMore, 0};
     }
     if (introducer == kStringTerminatorEnd) {
@@ -319,11 +336,16 @@ void TerminalInputDecoder::feed(std::string_view bytes, std::vector<TerminalInpu
     const std::string_view all = held_;
     std::size_t i = 0;
     while (i < all.size()) {
+        if (dropping_ != Dropping::kNothing) {
+            i += dropRest(all.substr(i));
+            continue;
+        }
         const char byte = all[i];
         if (byte == kEscape) {
             const Decoded decoded = decodeEscape(all.substr(i), out);
             if (decoded.step == Step::kNeedMore) break;
             i += decoded.length;
+            dropping_ = decoded.rest;
             continue;
         }
         if (!isPrintableAscii(byte) && isAscii(byte)) {
@@ -347,7 +369,26 @@ void TerminalInputDecoder::feed(std::string_view bytes, std::vector<TerminalInpu
     held_.erase(0, i);
 }
 
+// A sequence's rest is its parameter and intermediate bytes and its final byte; a string's runs
+// to BEL or Esc (whose ST then ends it as an answer whose start was dropped). Anything else ends
+// the dropping and is decoded as it stands.
+std::size_t TerminalInputDecoder::dropRest(std::string_view bytes) {
+    std::size_t i = 0;
+    if (dropping_ == Dropping::kSequence) {
+        while (i < bytes.size() && (isParameterByte(bytes[i]) || isIntermediateByte(bytes[i]))) ++i;
+        if (i == bytes.size()) return i;
+        dropping_ = Dropping::kNothing;
+        return isFinalByte(bytes[i]) ? i + 1 : i;
+    }
+    while (i < bytes.size() && bytes[i] != kBell && bytes[i] != kEscape) ++i;
+    if (i == bytes.size()) return i;
+    dropping_ = Dropping::kNothing;
+    return bytes[i] == kBell ? i + 1 : i;
+}
+
 TerminalInputDecoder::Held TerminalInputDecoder::held() const {
+    // Waiting for the rest of what is dropped ends as a wait for an unfinished sequence does.
+    if (dropping_ != Dropping::kNothing) return Held::kUnfinished;
     if (held_.empty()) return Held::kNothing;
     if (held_.front() == kEscape && held_.size() <= 2) return Held::kLoneEscape;
     return Held::kUnfinished;
@@ -360,6 +401,7 @@ void TerminalInputDecoder::expire(std::vector<TerminalInput>& out) {
         decodeAltKey(held_[1], out);
     }
     held_.clear();
+    dropping_ = Dropping::kNothing;
 }
 
 }  // namespace zelk

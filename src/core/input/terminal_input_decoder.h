@@ -18,9 +18,11 @@ struct TerminalReply {
         kGraphicsError,     // the graphics protocol answered, with an error
         kTextAreaPixels,    // CSI 4 ; height ; width t
         kCellPixels,        // CSI 6 ; height ; width t
+        kGraphicsLimit,     // CSI ? 2 ; 0 ; width ; height S: the largest sixel picture
     };
     Kind kind = Kind::kDeviceAttributes;
-    // The numbers of the answer, in order (after the 4 or the 6 of a size answer).
+    // The numbers of the answer, in order (after the 4 or the 6 of a size answer, and the 2 and
+    // the 0 of the graphics limit).
     std::vector<int> numbers;
 
     friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
@@ -35,7 +37,8 @@ using TerminalInput = std::variant<KeyPress, TerminalReply>;
 // not know are dropped whole.
 //
 // A sequence may be split between two reads. Bytes that may begin one are kept back until more
-// come, or until the host's wait for more has run out (expire).
+// come, or until the host's wait for more has run out (expire). One longer than any key or answer
+// is dropped as it comes, to its end, so none of it becomes keys.
 class TerminalInputDecoder {
   public:
     // What is held back, and so how long the host waits for more before calling expire.
@@ -52,8 +55,15 @@ class TerminalInputDecoder {
     // and anything else begun is dropped.
     void expire(std::vector<TerminalInput>& out);
 
+    // A sequence or string too long to keep is dropped as it comes, its rest in later reads too.
+    enum class Dropping { kNothing, kSequence, kString };
+
   private:
+    // The bytes taken from the front of the input as the rest of what is being dropped.
+    std::size_t dropRest(std::string_view bytes);
+
     std::string held_;
+    Dropping dropping_ = Dropping::kNothing;
 };
 
 }  // namespace zelk

@@ -84,7 +84,8 @@ void BrowserPlatform::showFrame(const Framebuffer& frame, const FrameRegion& cha
     }
     page::showPixels(rgba_.data(), changed.left_px, changed.top_px, changed.widthPx(),
                      changed.heightPx());
-    std::string text = screenText(frame);
+    cell_reader_.render(frame, changed, cells_);
+    std::string text = screenText(cells_);
     if (text != screen_text_) {
         page::showScreenText(text);
         screen_text_ = std::move(text);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/display/cell_renderer.h"
 #include "core/input/key_buffer.h"
 #include "core/ports/platform.h"
 #include "core/ports/tick_clock.h"
@@ -57,8 +58,11 @@ class BrowserPlatform : public Platform {
     bool display_open_ = false;
     // The screen as the canvas takes it; only the changed region is converted.
     std::vector<std::uint32_t> rgba_;
-    // The screen's text as the page has it, sent again only when it changes: assistive
-    // technology reads out each change.
+    // The screen read back as cells, as the terminal reads it, for its text; and that text as
+    // the page has it, sent again only when it changes: assistive technology reads out each
+    // change.
+    CellRenderer cell_reader_;
+    CellGrid cells_{};
     std::string screen_text_;
     ScreenTracker screens_;
     int offered_keys_ = 0;

@@ -14,7 +14,6 @@ constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kFormFeed = '\f';
 constexpr std::uint8_t kFirstPrintable = 0x20;
-constexpr char kBlank = ' ';
 
 bool isContinuationByte(char c) {
     return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80;
@@ -34,16 +33,15 @@ std::string startScreenText(std::string_view bytes) {
     return utf8;
 }
 
-std::string screenText(const Framebuffer& frame) {
+std::string screenText(const CellGrid& cells) {
     std::string text;
-    for (int row = 0; row < Framebuffer::kRows; ++row) {
-        std::string cells;
-        for (int column = 0; column < Framebuffer::kColumns; ++column) {
-            const std::optional<CellGlyph> glyph = frame.cellGlyph(row, column);
-            cells += glyph ? static_cast<char>(glyph->code) : kBlank;
+    for (int row = 0; row < kCellRows; ++row) {
+        std::string codes;
+        for (int column = 0; column < kCellColumns; ++column) {
+            codes += static_cast<char>(cells[cellIndex(row, column)].code);
         }
-        cells.erase(cells.find_last_not_of(std::string_view("\0 ", 2)) + 1);
-        text += cp437ToUtf8(cells);
+        codes.erase(codes.find_last_not_of(std::string_view("\0 ", 2)) + 1);
+        text += cp437ToUtf8(codes);
         text += kLineFeed;
     }
     return text;

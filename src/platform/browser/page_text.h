@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/display/framebuffer.h"
+#include "core/display/text_cell.h"
 
 namespace zelk {
 
@@ -16,9 +16,9 @@ namespace zelk {
 std::string startScreenText(std::string_view bytes);
 
 // The screen as text, for assistive technology: its 30 rows, each ended by "\n" and without the
-// blanks at its end. A cell shows the character of the glyph drawn in it; a cell whose pixels
-// are no glyph of the grid (the title's picture, the cursor) is a blank, as is code 0.
-std::string screenText(const Framebuffer& frame);
+// blanks at its end, each cell the character of the glyph it shows, as the frame reads back as
+// cells (so also the typed line and the title's picture); code 0 is a blank.
+std::string screenText(const CellGrid& cells);
 
 // What a text printer makes of the bytes of a page: CR LF and a lone LF end a line, a form
 // feed ("\f") starts a new page, every other control code moves nothing and shows nothing, and

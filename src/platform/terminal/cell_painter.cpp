@@ -1,17 +1,20 @@
 #include "platform/terminal/cell_painter.h"
 
+#include "platform/terminal/too_small_notice.h"
+
 namespace zelk {
 
 bool CellPainter::fits(const TerminalGeometry& geometry) const {
     return geometry.columns >= kCellColumns && geometry.rows >= kCellRows;
 }
 
-std::string CellPainter::tooSmallMessage() const {
-    return "ZELK Viewer needs a terminal of at least 80x30 characters: please make it larger.";
+std::string CellPainter::tooSmallMessage(const TerminalGeometry& geometry) const {
+    return TooSmallNotice::needsCharacters(kCellColumns, kCellRows, geometry);
 }
 
-void CellPainter::restart(const TerminalGeometry&) {
-    encoder_.forget();
+void CellPainter::restart(const TerminalGeometry& geometry) {
+    terminal_columns_ = geometry.columns;
+    encoder_.forget(terminal_columns_);
 }
 
 std::string CellPainter::paint(const Framebuffer& frame, const FrameRegion& changed) {
@@ -26,7 +29,7 @@ void CellPainter::keep(const Framebuffer& frame, const FrameRegion& changed) {
 
 std::string CellPainter::repaint() {
     if (!has_cells_) return {};
-    encoder_.forget();
+    encoder_.forget(terminal_columns_);
     return encoder_.update(cells_);
 }
 

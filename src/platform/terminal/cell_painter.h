@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/display/cell_renderer.h"
 #include "platform/terminal/cell_encoder.h"
-#include "platform/terminal/cell_renderer.h"
 #include "platform/terminal/terminal_painter.h"
 
 namespace zelk {
@@ -12,7 +12,7 @@ class CellPainter : public TerminalPainter {
     explicit CellPainter(ColourDepth depth) : encoder_(depth, 1, 1) {}
 
     bool fits(const TerminalGeometry& geometry) const override;
-    std::string tooSmallMessage() const override;
+    std::string tooSmallMessage(const TerminalGeometry& geometry) const override;
     void restart(const TerminalGeometry& geometry) override;
     std::string paint(const Framebuffer& frame, const FrameRegion& changed) override;
     void keep(const Framebuffer& frame, const FrameRegion& changed) override;
@@ -24,6 +24,7 @@ class CellPainter : public TerminalPainter {
     // The cells of the last frame given: all a repaint needs.
     CellGrid cells_{};
     bool has_cells_ = false;
+    int terminal_columns_ = 0;
 };
 
 }  // namespace zelk

@@ -4,6 +4,7 @@
 
 #include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/sixel_encoder.h"
+#include "platform/terminal/too_small_notice.h"
 
 namespace zelk {
 
@@ -25,27 +26,43 @@ std::string cursorTo(int row, int column) {
 
 }  // namespace
 
-int ImagePainter::scaleFor(const TerminalGeometry& geometry) {
-    if (!geometry.knowsPixels()) return 1;
-    return std::max(1, std::min(geometry.width_px / Framebuffer::kWidthPx,
-                                geometry.height_px / Framebuffer::kHeightPx));
+int ImagePainter::scaleFor(const TerminalGeometry& geometry, const PictureLimit& limit) {
+    int scale = geometry.knowsPixels()
+                    ? std::min({kLargestScale, geometry.width_px / Framebuffer::kWidthPx,
+                                geometry.height_px / Framebuffer::kHeightPx})
+                    : 1;
+    if (limit.known()) {
+        scale = std::min({scale, limit.width_px / Framebuffer::kWidthPx,
+                          limit.height_px / Framebuffer::kHeightPx});
+    }
+    return scale;
 }
 
 bool ImagePainter::fits(const TerminalGeometry& geometry) const {
-    if (geometry.knowsPixels()) {
-        return geometry.width_px >= Framebuffer::kWidthPx &&
-               geometry.height_px >= Framebuffer::kHeightPx;
-    }
-    return geometry.columns >= kNeededColumns && geometry.rows >= kNeededRows;
+    if (scaleFor(geometry, limit_) < 1) return false;
+    return geometry.knowsPixels() ||
+           (geometry.columns >= kNeededColumns && geometry.rows >= kNeededRows);
 }
 
-std::string ImagePainter::tooSmallMessage() const {
-    return "ZELK Viewer needs a terminal of at least 640x480 pixels: please make it larger.";
+std::string ImagePainter::tooSmallMessage(const TerminalGeometry& geometry) const {
+    if (!limitHoldsTheFrame()) {
+        return TooSmallNotice::needsLargerPictures(Framebuffer::kWidthPx, Framebuffer::kHeightPx,
+                                                   limit_);
+    }
+    if (geometry.knowsPixels()) {
+        return TooSmallNotice::needsPixels(Framebuffer::kWidthPx, Framebuffer::kHeightPx, geometry);
+    }
+    return TooSmallNotice::needsCharacters(kNeededColumns, kNeededRows, geometry);
+}
+
+bool ImagePainter::limitHoldsTheFrame() const {
+    return !limit_.known() ||
+           (limit_.width_px >= Framebuffer::kWidthPx && limit_.height_px >= Framebuffer::kHeightPx);
 }
 
 void ImagePainter::restart(const TerminalGeometry& geometry) {
     geometry_ = geometry;
-    scale_ = scaleFor(geometry);
+    scale_ = std::max(1, scaleFor(geometry, limit_));
     whole_ = true;
 }
 

@@ -4,22 +4,9 @@
 
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
+#include "platform/terminal/terminal_geometry.h"
 
 namespace zelk {
-
-// The terminal's size in cells and, where it tells, in pixels (0 when it does not).
-struct TerminalGeometry {
-    int columns = 0;
-    int rows = 0;
-    int width_px = 0;
-    int height_px = 0;
-
-    bool knowsPixels() const { return width_px > 0 && height_px > 0 && columns > 0 && rows > 0; }
-    int cellWidthPx() const { return knowsPixels() ? width_px / columns : 0; }
-    int cellHeightPx() const { return knowsPixels() ? height_px / rows : 0; }
-
-    friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
-};
 
 // One way of drawing the 640 by 480 frame on a terminal: text cells, sixel or kitty graphics.
 // It only makes bytes; the host sends them.
@@ -30,8 +17,9 @@ class TerminalPainter {
     // Whether the screen fits a terminal of this size; when it does not, the host asks for a
     // larger one instead of painting.
     virtual bool fits(const TerminalGeometry& geometry) const = 0;
-    // What the host tells the person when the screen does not fit: one line.
-    virtual std::string tooSmallMessage() const = 0;
+    // What the host tells the person when the screen does not fit a terminal of this size: what
+    // it needs and what the terminal has.
+    virtual std::string tooSmallMessage(const TerminalGeometry& geometry) const = 0;
     // The terminal is cleared and of this size: the next paint sends the whole frame.
     virtual void restart(const TerminalGeometry& geometry) = 0;
     // The bytes that show the frame. Only the changed region differs from the frame given

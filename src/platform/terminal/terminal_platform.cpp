@@ -13,6 +13,7 @@
 #include "core/errors/fatal_error.h"
 #include "platform/terminal/cell_painter.h"
 #include "platform/terminal/image_painter.h"
+#include "platform/terminal/too_small_notice.h"
 
 namespace zelk {
 
@@ -25,7 +26,6 @@ constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x
 constexpr std::string_view kResetModes = "\x1b[0m\x1b[?25h\x1b[?7h";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
-constexpr std::string_view kHome = "\x1b[1;1H";
 
 // A lone Esc is the Esc key once this long has passed without the rest of a sequence; an
 // answer or a character begun waits longer, since its bytes come from the terminal itself.
@@ -98,7 +98,8 @@ bool TerminalPlatform::openDisplay() {
     } else {
         painter_ = std::make_unique<ImagePainter>(mode_ == TerminalMode::kSixel
                                                       ? ImagePainter::Protocol::kSixel
-                                                      : ImagePainter::Protocol::kKitty);
+                                                      : ImagePainter::Protocol::kKitty,
+                                                  probe_->pictureLimit());
     }
     signals_.prepareRestore(
         output_fd_, input_fd_, start_settings_,
@@ -126,7 +127,7 @@ void TerminalPlatform::probe() {
 TerminalGeometry TerminalPlatform::measure() const {
     winsize size{};
     if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0) return {};
-    return TerminalGeometry{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+    return TerminalGeometry::reported(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
 }
 
 // The terminal was resized, continued or first taken: clear it and paint everything again, or
@@ -137,11 +138,7 @@ void TerminalPlatform::repaintAll() {
     painter_->restart(geometry_);
     fits_ = painter_->fits(geometry_);
     std::string out = painter_->leaveModes() + std::string(kClearScreen) + painter_->enterModes();
-    if (!fits_) {
-        const std::string message = painter_->tooSmallMessage();
-        out += std::string(kHome) +
-               message.substr(0, static_cast<std::size_t>(std::max(0, geometry_.columns)));
-    }
+    if (!fits_) out += TooSmallNotice::shown(painter_->tooSmallMessage(geometry_), geometry_);
     send(out);
     if (fits_) send(painter_->repaint());
 }
@@ -278,7 +275,8 @@ void TerminalPlatform::readInput() {
 void TerminalPlatform::handleInput(std::vector<TerminalInput>& items) {
     for (const TerminalInput& item : items) {
         if (const auto* key = std::get_if<KeyPress>(&item)) {
-            keys_.put(*key);
+            // While the terminal is too small the screen is not seen: a key then acts on nothing.
+            if (fits_) keys_.put(*key);
         } else if (probing_ && probe_) {
             // Answers after the probe, or to nobody's question, are dropped.
             if (probe_->take(std::get<TerminalReply>(item))) probing_ = false;

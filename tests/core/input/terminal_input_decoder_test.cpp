@@ -36,6 +36,9 @@ std::string describe(const std::vector<TerminalInput>& items) {
             case TerminalReply::Kind::kCellPixels:
                 text += "CELL(";
                 break;
+            case TerminalReply::Kind::kGraphicsLimit:
+                text += "LIMIT(";
+                break;
         }
         for (std::size_t i = 0; i < reply.numbers.size(); ++i) {
             text += (i > 0 ? "," : "") + std::to_string(reply.numbers[i]);
@@ -107,6 +110,10 @@ TEST(TerminalInputDecoderTest, AnswersAreToldApartAndUnknownSequencesDropped) {
         {"graphics query answered", {"\x1b_Gi=31;OK\x1b\\"}, "GOK()"},
         {"graphics query refused", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\"}, "GERR()"},
         {"pixel sizes", {"\x1b[4;480;640t\x1b[6;16;8t"}, "AREA(480,640) CELL(16,8)"},
+        {"the sixel picture's limit", {"\x1b[?2;0;1000;1000S"}, "LIMIT(1000,1000)"},
+        {"graphics answers of failure, or of another item: dropped",
+         {"\x1b[?2;3;0S\x1b[?1;0;1024S\x1b[?2;0;1000S"},
+         ""},
         {"rows and columns answer, mouse, focus, paste marks: dropped",
          {"\x1b[8;30;80t\x1b[<0;5;5M\x1b[I\x1b[200~x\x1b[201~"},
          "120"},
@@ -130,6 +137,14 @@ TEST(TerminalInputDecoderTest, SequencesSplitBetweenReadsAreJoined) {
         {"an answer broken after its Esc of ST", {"\x1b_Gi=31;OK\x1b", "\\q"}, "GOK() 113"},
         {"a UTF-8 character in two reads", {"\xc3", "\xa9"}, "130"},
         {"a three-byte character in three reads", {"\xe2", "\x96", "\x93"}, "178"},
+        // Past the longest sequence or string kept, what came is dropped, and what follows of
+        // it in the next reads is dropped too: none of it is typed.
+        {"an over-long sequence split between reads",
+         {"\x1b[" + std::string(100, '1'), std::string(20, '2'), "3;4A", "q"},
+         "113"},
+        {"an over-long string split between reads",
+         {"\x1b]" + std::string(5000, 'x'), "yz", "\x1b\\q"},
+         "113"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +167,15 @@ TEST(TerminalInputDecoderTest, WhatIsHeldBackDecidesTheWaitAndUnfinishedAnswersN
     decoder.feed("\x1b_Gi=31;O", items);
     decoder.expire(items);
     EXPECT_TRUE(items.empty());
+    // Dropping an over-long sequence waits like an unfinished one; once the wait ran out, the
+    // next key is a key again.
+    decoder.feed("\x1b[" + std::string(100, '1'), items);
+    EXPECT_EQ(decoder.held(), TerminalInputDecoder::Held::kUnfinished);
+    decoder.expire(items);
+    EXPECT_EQ(decoder.held(), TerminalInputDecoder::Held::kNothing);
+    decoder.feed("q", items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(std::get<KeyPress>(items[0]).firstCode(), 'q');
 }
 
 }  // namespace

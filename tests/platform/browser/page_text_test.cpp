@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/display/cell_renderer.h"
 #include "core/display/colour.h"
+#include "core/display/font.h"
+#include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
 #include "core/input/key_press.h"
 #include "fake_page.h"
@@ -47,22 +50,36 @@ TEST(PageText, PrintedBytesBecomeLinesOfText) {
     }
 }
 
-// Where the frame keeps a cell's glyph, the text has its character; elsewhere a blank.
-TEST(PageText, TheScreensTextHoldsTheGlyphsOfTheGrid) {
+std::string textOf(const Framebuffer& frame) {
+    const CellRenderer reader;
+    CellGrid cells{};
+    reader.render(frame, FrameRegion::whole(), cells);
+    return screenText(cells);
+}
+
+// Every cell reads as the glyph it shows, whether the console drew it as text or its pixels
+// were written otherwise (the prompt's typed line, the title's picture); code 0 is a blank.
+TEST(PageText, TheScreensTextHoldsTheGlyphsTheScreenShows) {
     Framebuffer frame;
     frame.drawGlyph(0, 0, 'A', colour::kYellow);
     frame.drawGlyph(0, 1, 0x01, colour::kYellow);  // the PC's smiley
     frame.drawGlyph(0, 2, '\0', colour::kYellow);
     frame.drawGlyph(0, 3, 0xC9, colour::kLightRed);  // a corner of a double box
     frame.drawGlyph(1, 79, 'Z', colour::kBrightWhite);
-    frame.drawGlyph(2, 0, 'C', colour::kYellow);
-    frame.set(3, 2 * 16 + 5, colour::kYellow);  // a pixel drawn into the C's cell: no glyph now
+    // A glyph written pixel by pixel, as a picture is.
+    const Glyph& c = fontGlyphs()['C'];
+    for (int y = 0; y < kGlyphHeightPx; ++y) {
+        for (int x = 0; x < kGlyphWidthPx; ++x) {
+            if ((c[static_cast<std::size_t>(y)] >> (kGlyphWidthPx - 1 - x)) & 1)
+                frame.set(x, 2 * kGlyphHeightPx + y, colour::kYellow);
+        }
+    }
     frame.drawGlyph(29, 0, 'L', colour::kYellow);
 
-    std::string expected = "A\xE2\x98\xBA \xE2\x95\x94\n" + std::string(79, ' ') + "Z\n\n";
+    std::string expected = "A\xE2\x98\xBA \xE2\x95\x94\n" + std::string(79, ' ') + "Z\nC\n";
     for (int row = 3; row < 29; ++row) expected += "\n";
     expected += "L\n";
-    EXPECT_EQ(screenText(frame), expected);
+    EXPECT_EQ(textOf(frame), expected);
 }
 
 TEST(PageText, NamesFromThePageInCodePage437) {

@@ -1,4 +1,4 @@
-#include "platform/terminal/cell_renderer.h"
+#include "core/display/cell_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -66,17 +66,17 @@ TEST_F(CellRendererTest, TextOnTheGridReadsBackAsItsCodesAndColours) {
     console_.write("\xB0");
     const CellGrid cells = render(console_.framebuffer());
 
-    // The full block at the end is one colour all over: a blank in that colour.
-    EXPECT_EQ(rowText(cells, 2), "    Hello \xC9\xCD\xBB\x01\x7F");
+    EXPECT_EQ(rowText(cells, 2), "    Hello \xC9\xCD\xBB\x01\x7F\xDB");
     EXPECT_EQ(cells[cellIndex(2, 4)], (TextCell{'H', kYellow, 0}));
-    EXPECT_EQ(cells[cellIndex(2, 15)], (TextCell{TextCell::kBlank, kYellow, kYellow}));
+    EXPECT_EQ(cells[cellIndex(2, 15)], (TextCell{0xDB, kYellow, 0}));
     EXPECT_EQ(cells[cellIndex(29, 79)], (TextCell{0xB0, kBrightWhite, 0}));
     EXPECT_EQ(nonBlankCells(cells), 12);
 }
 
 // Every code in every colour: each cell reads back as a code whose glyph is the one drawn (codes
-// whose glyphs look alike read as the same one), and a glyph that fills or leaves its cell
-// empty as a blank in its one colour; the same whether the frame knows its cells or not.
+// whose glyphs look alike read as the same one; the full block too, so that it is sent as a
+// character), and a glyph that leaves its cell empty as a blank; the same whether the frame
+// knows its cells or not.
 TEST_F(CellRendererTest, EveryGlyphInEveryColourReadsBackAsThatGlyph) {
     const auto& glyphs = fontGlyphs();
     for (int colour = 1; colour < 16; ++colour) {
@@ -99,13 +99,8 @@ TEST_F(CellRendererTest, EveryGlyphInEveryColourReadsBackAsThatGlyph) {
             const Glyph& drawn = glyphs[static_cast<std::size_t>(code)];
             const bool empty =
                 std::all_of(drawn.begin(), drawn.end(), [](auto r) { return r == 0; });
-            const bool full =
-                std::all_of(drawn.begin(), drawn.end(), [](auto r) { return r == 0xFF; });
-            if (empty || full) {
-                const int shown = full ? colour : 0;
-                EXPECT_EQ(cell, (TextCell{TextCell::kBlank, static_cast<std::uint8_t>(shown),
-                                          static_cast<std::uint8_t>(shown)}))
-                    << code;
+            if (empty) {
+                EXPECT_EQ(cell, (TextCell{TextCell::kBlank, 0, 0})) << code;
                 continue;
             }
             EXPECT_EQ(glyphs[cell.code], drawn) << code << " read as " << int{cell.code};
@@ -125,8 +120,9 @@ TEST_F(CellRendererTest, AnInvertedCellKeepsItsGlyphInTheInvertedColours) {
     console_.invertCell();
     const CellGrid cells = render(console_.framebuffer());
 
+    // The inverted blank is white all over: the full block.
     EXPECT_EQ(cells[cellIndex(11, 19)], (TextCell{'A', 15 - kYellow, 15}));
-    EXPECT_EQ(cells[cellIndex(11, 20)], (TextCell{TextCell::kBlank, 15, 15}));
+    EXPECT_EQ(cells[cellIndex(11, 20)], (TextCell{0xDB, 15, 0}));
 }
 
 TEST_F(CellRendererTest, AGlyphWithAStrayPixelShowsTheNearestGlyph) {

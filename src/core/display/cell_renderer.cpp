@@ -1,4 +1,4 @@
-#include "platform/terminal/cell_renderer.h"
+#include "core/display/cell_renderer.h"
 
 #include <algorithm>
 #include <bit>
@@ -112,8 +112,8 @@ int inkOf(const CellRenderer::Bitmap& bitmap) {
     return std::popcount(bitmap.top) + std::popcount(bitmap.bottom);
 }
 
-TextCell blankCell(std::uint8_t background) {
-    return TextCell{TextCell::kBlank, background, background};
+TextCell blankCell() {
+    return TextCell{TextCell::kBlank, colour::kBlack, colour::kBlack};
 }
 
 // Shifts a glyph's bitmap by whole pixels (right and down positive); what leaves the 8 by 16
@@ -153,18 +153,17 @@ CellRenderer::CellRenderer() {
     for (int code = 0; code < kFirstPrintable; ++code) {
         insertGlyph(glyph_bitmaps_[static_cast<std::size_t>(code)], code);
     }
-    constexpr std::uint64_t kAllSet = ~std::uint64_t{0};
     for (int code = 0; code < kCodes; ++code) {
         const Bitmap& bitmap = glyph_bitmaps_[static_cast<std::size_t>(code)];
         DrawnGlyph& drawn = drawn_glyphs_[static_cast<std::size_t>(code)];
         if (bitmap == Bitmap{}) {
             drawn.shape = Shape::kEmpty;
-        } else if (bitmap.top == kAllSet && bitmap.bottom == kAllSet) {
-            drawn.shape = Shape::kFull;
         } else {
             drawn = DrawnGlyph{Shape::kGlyph, static_cast<std::uint8_t>(findGlyph(bitmap))};
         }
     }
+    constexpr std::uint64_t kAllSet = ~std::uint64_t{0};
+    solid_code_ = static_cast<std::uint8_t>(findGlyph(Bitmap{kAllSet, kAllSet}));
 }
 
 std::size_t CellRenderer::slotOf(const Bitmap& bitmap) {
@@ -287,9 +286,7 @@ bool CellRenderer::knownCell(const Framebuffer& frame, int row, int column, Text
     if (!glyph) return false;
     const DrawnGlyph& drawn = drawn_glyphs_[glyph->code];
     if (glyph->ink == colour::kBlack || drawn.shape == Shape::kEmpty) {
-        cell = blankCell(colour::kBlack);
-    } else if (drawn.shape == Shape::kFull) {
-        cell = blankCell(glyph->ink);
+        cell = blankCell();
     } else {
         cell = TextCell{drawn.code, glyph->ink, colour::kBlack};
     }
@@ -306,21 +303,26 @@ bool CellRenderer::quickCell(const Framebuffer& frame, int row, int column, Text
     std::uint8_t ink = colour::kBlack;
     Bitmap bitmap;
     if (!oneInk(top_left, ink, bitmap)) return false;
-    // A cell of one colour is a blank in that colour, whatever glyph filled it.
-    constexpr std::uint64_t kAllSet = ~std::uint64_t{0};
-    if (ink == colour::kBlack || (bitmap.top == kAllSet && bitmap.bottom == kAllSet)) {
-        cell = blankCell(ink);
+    if (ink == colour::kBlack) {
+        cell = blankCell();
         return true;
     }
+    // A cell all of one colour reads as the full block, which is what a copy of it should give.
     const int code = findGlyph(bitmap);
     if (code < 0) return false;
     cell = TextCell{static_cast<std::uint8_t>(code), ink, colour::kBlack};
     return true;
 }
 
+// A cell all of one colour: a blank on black, or the full block in that colour.
+TextCell CellRenderer::solidCell(std::uint8_t colour) const {
+    if (colour == colour::kBlack) return blankCell();
+    return TextCell{solid_code_, colour, colour::kBlack};
+}
+
 // The cell when the window is one glyph of the font in one colour on another.
 std::optional<TextCell> CellRenderer::exactCell(const Window& window) const {
-    if (window.colours == 1) return blankCell(window.first);
+    if (window.colours == 1) return solidCell(window.first);
     if (window.colours != 2) return std::nullopt;
     // A glyph on black reads as ink on black; otherwise the background is the commoner colour.
     std::array<std::pair<std::uint8_t, std::uint8_t>, 2> tries = {
@@ -445,7 +447,7 @@ void CellRenderer::render(const Framebuffer& frame, const FrameRegion& changed,
                 left.bottom &= ~covered.bottom;
             }
             if (inkOf(left) == 0) {
-                cells[index] = blankCell(background);
+                cells[index] = solidCell(background);
             } else {
                 cells[index] =
                     TextCell{static_cast<std::uint8_t>(nearestGlyph(left)), ink, background};

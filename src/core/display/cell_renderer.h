@@ -6,7 +6,7 @@
 
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
-#include "platform/terminal/text_cell.h"
+#include "core/display/text_cell.h"
 
 namespace zelk {
 
@@ -45,11 +45,12 @@ class CellRenderer {
     bool knownCell(const Framebuffer& frame, int row, int column, TextCell& cell) const;
     bool quickCell(const Framebuffer& frame, int row, int column, TextCell& cell) const;
     std::optional<TextCell> exactCell(const Window& window) const;
+    TextCell solidCell(std::uint8_t colour) const;
     int nearestGlyph(const Bitmap& bitmap) const;
 
     // How a cell that holds a code's glyph in some colour on black reads: as the first code
-    // whose glyph looks the same, or as a blank when the glyph leaves the cell empty or fills it.
-    enum class Shape : std::uint8_t { kGlyph, kEmpty, kFull };
+    // whose glyph looks the same, or as a blank when the glyph leaves the cell empty.
+    enum class Shape : std::uint8_t { kGlyph, kEmpty };
     struct DrawnGlyph {
         Shape shape = Shape::kEmpty;
         std::uint8_t code = TextCell::kBlank;
@@ -58,6 +59,8 @@ class CellRenderer {
     std::array<Slot, kTableSize> table_{};
     std::array<Bitmap, 256> glyph_bitmaps_{};
     std::array<DrawnGlyph, 256> drawn_glyphs_{};
+    // The code whose glyph fills its cell (the full block).
+    std::uint8_t solid_code_ = TextCell::kBlank;
 };
 
 }  // namespace zelk
