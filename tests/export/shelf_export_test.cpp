@@ -4,6 +4,7 @@
 #include "export/shelf_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/posix/posix_output_folder.h"
 #include "platform/zip/posix_zip_file_system.h"
 #include "support/file_bytes.h"
+#include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/zip_builder.h"
 
@@ -316,6 +318,46 @@ TEST(SearchIndex, AFolderInTheWayIsNotWrittenThrough) {
     EXPECT_TRUE(contains(::testing::internal::GetCapturedStderr(), "a link, not a folder"));
     EXPECT_TRUE(pagefind.runs.empty());
     EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
+}
+
+// The real program: Pagefind is what PAGEFIND names, else pagefind on the search path; the
+// folder goes to it as one argument, whatever it holds.
+TEST(SearchIndex, TheProgramTakesPagefindFromPAGEFINDOrThePath) {
+    testing::TempFolder scratch;
+    writeMagazine(scratch, "a", {"apples"});
+    // Shell built-ins only: the search path may hold nothing else.
+    scratch.writeFile("bin/pagefind", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/said\"\n");
+    ASSERT_EQ(::chmod((scratch / "bin/pagefind").c_str(), 0755), 0);
+    struct Case {
+        std::string pagefind;  // empty: none in the environment
+        std::string path;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {scratch / "bin/none", scratch / "bin", kExportNoSearchStatus},
+        {"", "/nowhere", kExportNoSearchStatus},
+        {"", scratch / "bin", 0},
+        {scratch / "bin/pagefind", "/nowhere", 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.pagefind + " " + test.path);
+        const std::string out = scratch / "site $(x)";
+        fs::remove_all(out);
+        fs::remove(scratch / "bin/said");
+        testing::ProgramRun run;
+        run.argv = {testing::viewerProgram(), "--export", out, "--search", scratch / "a"};
+        run.environment = testing::headlessEnvironment();
+        run.environment["PAGEFIND"] = test.pagefind;
+        run.environment["PATH"] = test.path;
+        const testing::ProgramEnd end = testing::runProgram(run);
+        EXPECT_EQ(end.status, test.status) << end.standard_error;
+        EXPECT_EQ(fs::exists(out), test.status == 0);
+        if (test.status == 0) {
+            EXPECT_EQ(fileBytes(scratch / "bin/said"), "--quiet\n--site=" + out + "\n");
+        } else {
+            EXPECT_TRUE(contains(end.standard_error, "--search needs Pagefind"));
+        }
+    }
 }
 
 }  // namespace
