@@ -103,7 +103,7 @@ TEST(IssueNames, AreSafeForAUrlAndAFileNameAndUniqueInTheirOrder) {
 // failure is named on a line of its own, and the status says that issues are missing.
 TEST(ShelfExport, AnIssueThatFailsLeavesTheOthersOnTheShelf) {
     testing::TempFolder scratch;
-    writeMagazine(scratch, "one/1994-01", {"apples", "pears"});
+    writeMagazine(scratch, "one/<i>1994-01&\"", {"apples", "pears"});
     scratch.makeFolder("two/1994-02");  // no catalogue
     testing::ZipBuilder archive;
     archive.add("VIEW.DAT", testing::catalogue({"ART1.TXT    About plums"}));
@@ -111,9 +111,9 @@ TEST(ShelfExport, AnIssueThatFailsLeavesTheOthersOnTheShelf) {
     ASSERT_TRUE(archive.write(scratch / "1994-03.zip"));
 
     ::testing::internal::CaptureStderr();
-    const int status =
-        exportShelf({scratch / "one/1994-01", scratch / "two/1994-02", scratch / "1994-03.zip"},
-                    scratch / "out");
+    const int status = exportShelf(
+        {scratch / "one/<i>1994-01&\"", scratch / "two/1994-02", scratch / "1994-03.zip"},
+        scratch / "out");
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, kExportIssuesFailedStatus);
     EXPECT_TRUE(contains(said, "issue 2 (" + scratch / "two/1994-02" + "): not on the shelf"))
@@ -121,16 +121,17 @@ TEST(ShelfExport, AnIssueThatFailsLeavesTheOthersOnTheShelf) {
     EXPECT_TRUE(contains(said, "a shelf of 2 issues, 3 articles")) << said;
 
     const fs::path out = scratch / "out";
-    EXPECT_EQ(filesIn(out), (std::set<std::string>{".zelk-export", "1994-01", "1994-03",
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{".zelk-export", "i-1994-01", "1994-03",
                                                    "index.html", "zelk.css"}));
     const std::string shelf = fileBytes(out / "index.html");
     EXPECT_EQ(testing::links(shelf),
-              (std::vector<std::string>{"zelk.css", "1994-01/index.html", "1994-01/index.html",
+              (std::vector<std::string>{"zelk.css", "i-1994-01/index.html", "i-1994-01/index.html",
                                         "1994-03/index.html", "1994-03/index.html"}));
-    EXPECT_TRUE(contains(shelf, "<img src=\"1994-01/contents.png\""));
-    EXPECT_LT(shelf.find(">1994-01</a> <span>2 articles</span>"),
+    EXPECT_TRUE(contains(shelf, "<img src=\"i-1994-01/contents.png\""));
+    EXPECT_FALSE(contains(shelf, "<i>"));  // the name as the host gives it, escaped
+    EXPECT_LT(shelf.find(">&lt;i&gt;1994-01&amp;&quot;</a> <span>2 articles</span>"),
               shelf.find(">1994-03</a> <span>1 article</span>"));
-    for (const char* issue : {"1994-01", "1994-03"}) {
+    for (const char* issue : {"i-1994-01", "1994-03"}) {
         SCOPED_TRACE(issue);
         // The picture is the viewer's contents screen, as a PNG.
         EXPECT_EQ(fileBytes(out / issue / "contents.png").substr(1, 3), "PNG");
