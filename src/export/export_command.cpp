@@ -135,8 +135,12 @@ int exportOne(FileSystem& files, const std::string& magazine, OutputFolder& out,
               const ExportOptions& options, SearchIndex* search) {
     ExportProgress progress(stderr, options.progress);
     // One issue needs no filter by issue: its site is the same whatever its folder is called.
-    const SiteOptions site{options.most_bytes, &progress,        {}, false,
-                           search != nullptr,  search != nullptr};
+    const SiteOptions site{.most_bytes = options.most_bytes,
+                           .progress = &progress,
+                           .issue = {},
+                           .on_shelf = false,
+                           .search_box = search != nullptr,
+                           .search_index = search != nullptr};
     const IssueResult issue = exportIssue(files, magazine, out, site);
     if (search == nullptr) return issue.status;
     return indexSite(*search, issue.summary.search_refused, out.name(), issue.status);
@@ -177,9 +181,12 @@ int exportShelf(FileSystem& files, const std::vector<std::string>& magazines, Ou
         try {
             std::unique_ptr<OutputFolder> folder = shelf.issueFolder(name);
             progress.startIssue(static_cast<int>(i + 1), static_cast<int>(magazines.size()));
-            const SiteOptions site{
-                options.most_bytes - bytes, &progress, IssueNames::shownName(magazine), true,
-                search != nullptr,          false};
+            const SiteOptions site{.most_bytes = options.most_bytes - bytes,
+                                   .progress = &progress,
+                                   .issue = IssueNames::shownName(magazine),
+                                   .on_shelf = true,
+                                   .search_box = search != nullptr,
+                                   .search_index = false};
             issue = exportIssue(files, magazine, *folder, site);
         } catch (const std::exception& failure) {
             tell(stderr, failure.what());

@@ -151,6 +151,9 @@ ul.shelf a.issue {
     min-height: 44px;
     line-height: 44px;
   }
+  div.search button, div.search input {
+    min-height: 44px;
+  }
 }
 )";
 

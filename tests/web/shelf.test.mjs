@@ -128,7 +128,7 @@ test('on a phone no page scrolls sideways and every link is large enough to touc
       'a',
       (links, least) =>
         links
-          .filter((link) => link.getClientRects().length > 0 && !link.closest('[aria-hidden="true"]'))
+          .filter((link) => link.getClientRects().length > 0)
           .map((link) => ({ text: link.textContent, height: link.getBoundingClientRect().height }))
           .filter(({ height }) => height < least),
       kPhoneLinkHeightPx,
