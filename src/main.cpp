@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -24,6 +25,7 @@
 #include "core/text/utf8.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
+#include "platform/posix/posix_program_runner.h"
 #include "platform/posix/stack_reserve.h"
 #include "platform/print/cups_printer_port.h"
 #include "platform/print/file_printer_port.h"
@@ -64,6 +66,13 @@ std::string sampleFolder() {
         if (fs::is_directory(beside, failed)) return beside.string() + "/";
     }
     return std::string(ZELK_PACKAGED_SAMPLE_DIR) + "/";
+}
+
+// Pagefind as the person names it in the environment, else by its name on the search path.
+std::string pagefindProgram() {
+    const char* named = std::getenv("PAGEFIND");
+    return named != nullptr && *named != '\0' ? std::string(named)
+                                              : std::string(zelk::kPagefindProgram);
 }
 
 int writeOut(const std::string& text) {
@@ -178,8 +187,13 @@ int main(int argc, char** argv) try {
     if (command_line.export_to) {
         zelk::PosixZipFileSystem files;
         zelk::PosixOutputFolder out(*command_line.export_to);
-        return zelk::runExport(files, command_line.magazine, out,
-                               {command_line.export_max_bytes, isatty(STDERR_FILENO) == 1});
+        zelk::PosixProgramRunner programs;
+        zelk::ExportOptions options{command_line.export_max_bytes, isatty(STDERR_FILENO) == 1};
+        if (command_line.export_search) {
+            options.search = &programs;
+            options.pagefind = pagefindProgram();
+        }
+        return zelk::runExport(files, command_line.magazines, out, options);
     }
 
     zelk::PosixZipFileSystem files;

@@ -16,7 +16,15 @@ namespace zelk {
 //   zelkview export: the files listed below are its own
 //   state: finished
 //   zelk.css
+//   issue-1994-03/
+//   pagefind/*
 //   ...
+//
+// A name with "/" after it is a folder holding an export of its own (an issue of a shelf),
+// cleared by that export's mark and removed once empty; one with "/*" after it is a folder
+// that is wholly the export's, removed with all it holds. Only the search index's folder is
+// ever one: a mark that names another so (damaged, or not made by the export) cannot have a
+// person's folder removed whole.
 //
 // The state is "unfinished" from the start until the last file is in place. Each file is
 // written under its temporary name (a hidden name, no page of the site) and renamed into place
@@ -26,6 +34,8 @@ class ExportStamp {
     static constexpr std::string_view kFileName = ".zelk-export";
     static constexpr std::string_view kFinished = "finished";
     static constexpr std::string_view kUnfinished = "unfinished";
+    // The folder Pagefind writes the search index into, beside the pages.
+    static constexpr std::string_view kSearchFolder = "pagefind";
 
     explicit ExportStamp(OutputFolder& out) : out_(out) {}
 
@@ -36,6 +46,11 @@ class ExportStamp {
     // Lists the file before it is written, so that an export cut short is still cleared by
     // the next one. Empty on success, else what went wrong.
     std::string note(std::string_view file);
+    // The same for a folder inside that holds an export with a mark of its own.
+    std::string noteExport(std::string_view folder);
+    // The same for the search index's folder, whose every file is the export's, made by
+    // another program.
+    std::string noteSearchFolder();
     // Marks the export finished: every file it lists is in place.
     std::string finish();
 
@@ -46,10 +61,16 @@ class ExportStamp {
     static std::string stateOf(std::string_view stamp);
 
   private:
+    // Each export inside another is cleared by its own mark, to this depth.
+    static constexpr int kDeepestExport = 2;
+
+    ExportStamp(OutputFolder& out, int depth) : out_(out), depth_(depth) {}
     std::string clearEarlierExport(const std::string& stamp);
+    std::string clearExportInside(std::string_view folder);
     std::string writeMark(std::string_view state);
 
     OutputFolder& out_;
+    int depth_ = 0;
     // The files noted so far, a line each.
     std::string listed_;
 };

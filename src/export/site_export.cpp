@@ -11,6 +11,7 @@
 #include "core/files/magazine_folder.h"
 #include "core/files/text_file.h"
 #include "export/png_encoder.h"
+#include "export/search_index.h"
 #include "export/utf8_text.h"
 #include "export/viewer_tour.h"
 #include "export/watched_files.h"
@@ -108,6 +109,7 @@ ExportSummary SiteExport::run() {
     finishArticle();
     if (!articles_.empty()) completePages(articles_.back(), nullptr);
     writeIndex();
+    if (options_.search_index) summary_.search_refused = SearchIndex::prepare(out_, stamp_);
     if (const std::string failed = stamp_.finish(); !failed.empty()) {
         throw std::runtime_error(failed);
     }
@@ -139,6 +141,13 @@ const SiteExport::Article* SiteExport::exportedAt(std::string_view location) con
             return &article;
     }
     return nullptr;
+}
+
+// The viewer shows its contents anew each time it starts again after an article that stopped
+// it; the first screen is the one a reader sees.
+void SiteExport::contentsShown(int entries, const Framebuffer& screen) {
+    entries_ = entries;
+    if (!contents_screen_) contents_screen_ = screen;
 }
 
 TourObserver::Next SiteExport::articleOpened(const OpenedArticle& opened) {
@@ -295,9 +304,30 @@ std::string SiteExport::articleTitle(int article) const {
     return "Article " + std::to_string(article);
 }
 
+// The article as its entry names it; the search results show it.
+std::string SiteExport::articleName(int article) const {
+    for (const Article& known : articles_) {
+        if (known.number == article) return trimmedEntry(known.entry);
+    }
+    return {};
+}
+
+SitePage::SearchEntry SiteExport::searchEntry(int article, const ScreenLines& screen) const {
+    SitePage::SearchEntry entry;
+    entry.title = articleTitle(article);
+    for (const ScreenLines::Line& line : screen.lines()) {
+        entry.text += cp437ToSearchText(line.bytes) + "\n";
+    }
+    if (!options_.issue.empty()) entry.filters.emplace_back("issue", options_.issue);
+    entry.filters.emplace_back("article", entry.title);
+    return entry;
+}
+
 std::vector<NavigationLink> SiteExport::pageLinks(int article, int page, bool next_follows,
                                                   bool has_text) const {
-    std::vector<NavigationLink> links{{"Contents", std::string(kIndexFile), ""}};
+    std::vector<NavigationLink> links;
+    if (options_.on_shelf) links.push_back({"Shelf", std::string(kShelfLink), ""});
+    links.push_back({"Contents", std::string(kIndexFile), ""});
     if (page > 1) links.push_back({"Previous page", pageFile(article, page - 1), "prev"});
     if (next_follows) links.push_back({"Next page", pageFile(article, page + 1), "next"});
     if (has_text) links.push_back({"Text", textFile(article), ""});
@@ -315,6 +345,7 @@ void SiteExport::writeHeldPage(bool next_follows) {
     page.page = held.page;
     page.navigation = pageLinks(held.article, held.page, next_follows, true);
     page.navigation.push_back({"Picture", pictureFile(held.article, held.page), ""});
+    page.search = searchEntry(held.article, held.screen);
     const std::string html = pageHtml(page);
     const std::string picture = encodePng(held.picture, {{"Title", page.title},
                                                          {"Description", linesText(held.screen)},
@@ -340,6 +371,7 @@ void SiteExport::writeErrorPage(int article, int page, std::string_view report, 
     error_page.navigation = pageLinks(article, page, false, opened);
     error_page.note = opened ? "The viewer stops with this report when it reads this page."
                              : "The viewer stops with this report when it opens this article.";
+    error_page.search = searchEntry(article, error_page.screen);
     writePage(article, page, pageHtml(error_page));
 }
 
@@ -352,6 +384,7 @@ void SiteExport::writeOutsidePage(const Article& article) {
     page.note =
         "The viewer shows the file this entry names, but it lies outside the magazine's folder, "
         "and a site for publishing carries only the magazine's own files.";
+    page.search = searchEntry(article.number, page.screen);
     writePage(article.number, 1, pageHtml(page));
 }
 
@@ -453,7 +486,23 @@ void SiteExport::writeIndex() {
     } else if (articles_.empty()) {
         index.note = "The catalogue lists no article.";
     }
+    if (options_.on_shelf) {
+        index.navigation.insert(index.navigation.begin(), {"Shelf", std::string(kShelfLink), ""});
+        writeContentsPicture(index.screen);
+    }
+    if (options_.search_box) index.search_box_root = options_.on_shelf ? "../" : "";
     write(kIndexFile, pageHtml(index));
+}
+
+// The screen the viewer showed; when it showed none (its catalogue stopped it), the report
+// the contents page shows instead.
+void SiteExport::writeContentsPicture(const ScreenLines& contents) {
+    const Framebuffer picture = contents_screen_ ? *contents_screen_ : contents.draw();
+    const std::string title = std::string(kHeading) + ": contents";
+    const std::string png =
+        encodePng(picture, {{"Title", title}, {"Software", std::string(kSoftware)}});
+    if (png.empty()) throw std::logic_error("no picture of " + title);
+    write(kContentsPictureFile, png);
 }
 
 }  // namespace zelk

@@ -35,6 +35,23 @@ struct ExportSummary {
     // The site reached the most bytes it may hold: it ends where the export stopped.
     bool size_limit_reached = false;
     std::uint64_t bytes_written = 0;  // the site's files, the mark not counted
+    // Why the search index's folder could not be made; empty when it was, or was not asked for.
+    std::string search_refused;
+};
+
+// Where a site stands and what it carries besides the magazine's pages.
+struct SiteOptions {
+    std::uint64_t most_bytes = 0;  // the site's files stop here
+    ExportProgress* progress = nullptr;
+    // The issue's name, under which the search finds its pages.
+    std::string issue;
+    // The site is an issue of a shelf, in a folder of its own beside the shelf's page: its
+    // pages lead back to the shelf, and its contents screen is a picture for the shelf.
+    bool on_shelf = false;
+    // The contents page carries the search box.
+    bool search_box = false;
+    // The search index is made over this very folder (SearchIndex::prepare).
+    bool search_index = false;
 };
 
 // The static site of a magazine, written into a folder: index.html with the contents, for
@@ -48,20 +65,20 @@ struct ExportSummary {
 // so, followed only by the contents.
 class SiteExport : public TourObserver {
   public:
-    SiteExport(FileSystem& files, std::string folder, OutputFolder& out, std::uint64_t most_bytes,
-               ExportProgress* progress = nullptr)
+    SiteExport(FileSystem& files, std::string folder, OutputFolder& out, SiteOptions options)
         : files_(files),
           folder_(std::move(folder)),
           out_(out),
           stamp_(out),
-          most_bytes_(most_bytes),
-          progress_(progress) {}
+          options_(std::move(options)),
+          most_bytes_(options_.most_bytes),
+          progress_(options_.progress) {}
 
     // Writes the site. Throws ExportRefused when the folder is refused, std::runtime_error when
     // it cannot be written; the failures of articles are only counted.
     ExportSummary run();
 
-    void contentsShown(int entries) override { entries_ = entries; }
+    void contentsShown(int entries, const Framebuffer& screen) override;
     Next articleOpened(const OpenedArticle& opened) override;
     bool pageShown(int article, int page, const Framebuffer& screen,
                    std::span<const std::string> lines) override;
@@ -72,6 +89,10 @@ class SiteExport : public TourObserver {
     static std::string pictureFile(int article, int page);
     static std::string textFile(int article);
     static constexpr std::string_view kIndexFile = "index.html";
+    // The contents screen as the viewer first shows it, for the shelf.
+    static constexpr std::string_view kContentsPictureFile = "contents.png";
+    // The shelf's page, from an issue's.
+    static constexpr std::string_view kShelfLink = "../index.html";
 
   private:
     // A page shown and not yet written: it is written once the next one is known.
@@ -111,6 +132,9 @@ class SiteExport : public TourObserver {
     void writeTextLeftOut(const Article& article);
     void writeIndex();
     std::string articleTitle(int article) const;
+    std::string articleName(int article) const;
+    SitePage::SearchEntry searchEntry(int article, const ScreenLines& screen) const;
+    void writeContentsPicture(const ScreenLines& contents);
     std::vector<NavigationLink> pageLinks(int article, int page, bool next_follows,
                                           bool has_text) const;
 
@@ -118,6 +142,7 @@ class SiteExport : public TourObserver {
     std::string folder_;
     OutputFolder& out_;
     ExportStamp stamp_;
+    SiteOptions options_;
     std::uint64_t most_bytes_;
     ExportProgress* progress_;
     std::uint64_t bytes_written_ = 0;
@@ -134,6 +159,8 @@ class SiteExport : public TourObserver {
     std::string limit_page_;
     // The stop that ended the tour before the contents or on the way to an article.
     std::string contents_report_;
+    // The contents as the viewer first showed them.
+    std::optional<Framebuffer> contents_screen_;
 };
 
 }  // namespace zelk

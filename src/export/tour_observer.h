@@ -26,8 +26,8 @@ class TourObserver {
         kNextArticle,  // on to the next article without this one's pages
         kEnd,          // the tour ends here
     };
-    // The contents are on the screen, listing this many entries.
-    virtual void contentsShown(int entries) = 0;
+    // The contents are on the screen, listing this many entries, before a key is pressed.
+    virtual void contentsShown(int entries, const Framebuffer& screen) = 0;
     // An article was opened and its first page is on the screen.
     virtual Next articleOpened(const OpenedArticle& opened) = 0;
     // The viewer shows a page and waits: the screen, and the lines of the page as the pager

@@ -46,7 +46,7 @@ KeyPress TourPlatform::nextKey() {
                 return KeyPress::character(key::kEnter);
             }
             stage_ = Stage::kMenu;
-            observer_.contentsShown(ContentsMenu::entriesRead(state_->entry_count));
+            observer_.contentsShown(ContentsMenu::entriesRead(state_->entry_count), screen_);
             return contentsKey();
         case Stage::kMenu:
             return contentsKey();

@@ -86,13 +86,16 @@ constexpr std::array kOptions = {
            "FILE", "append each printed page to FILE instead of printing it"},
     Option{"--export", Argument::kRequired,
            [](CommandLine& line, std::string_view value) { line.export_to = std::string(value); },
-           "OUT MAGAZINE", "write MAGAZINE as a web site into OUT, and exit"},
+           "OUT MAGAZINE...", "write a web site of MAGAZINE, or a shelf, into OUT"},
     Option{"--max-size", Argument::kRequired,
            [](CommandLine& line, std::string_view value) {
                line.export_max_bytes = *parseSize(value);
            },
            "SIZE", "stop an export after SIZE bytes (K, M, G; 1G by default)",
            [](std::string_view value) { return parseSize(value).has_value(); }},
+    Option{"--search", Argument::kNone,
+           [](CommandLine& line, std::string_view) { line.export_search = true; }, "",
+           "index the export for search with Pagefind ($PAGEFIND)"},
     Option{"--window", Argument::kNone,
            [](CommandLine& line, std::string_view) { line.display = DisplayChoice::kWindow; }, "",
            "show the screen in a window"},
@@ -162,9 +165,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
             continue;
         }
         if (options_ended || !isOption(argument)) {
-            if (line.magazine)
-                return CommandLineError{"extra operand '" + std::string(argument) + "'"};
-            line.magazine = std::string(argument);
+            line.magazines.emplace_back(argument);
             continue;
         }
         if (!argument.starts_with(kOptionStart)) return unknownOption(argument);
@@ -198,6 +199,10 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
         }
         option->apply(line, value);
     }
+    // Only an export takes more than one, wherever --export stands.
+    if (line.magazines.size() > 1 && !line.export_to)
+        return CommandLineError{"extra operand '" + line.magazines[1] + "'"};
+    if (!line.magazines.empty()) line.magazine = line.magazines.front();
     return line;
 }
 
@@ -248,7 +253,9 @@ std::string usageText(std::string_view sample_folder) {
         "  other    an error stop: the error number of its report line, as below\n"
         "  with --export: 0 all written; 1 written, but some articles stop the viewer\n"
         "  or lie outside the magazine (each has a page that says so); 3 OUT not\n"
-        "  written (not an earlier export, or a failure); 4 stopped at --max-size\n"
+        "  written (not an earlier export, or a failure); 4 stopped at --max-size;\n"
+        "  8 a shelf without some issues (each named); 10 --search without Pagefind\n"
+        "  (nothing written); 11 written, but Pagefind failed\n"
         "\nError numbers:\n";
     text += errorStatusesForUsage();
     text += "\nThe sample magazine, as a folder (magazine/) and as its archive (ZELK.ZIP):\n";

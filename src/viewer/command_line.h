@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/files/magazine_folder.h"
 
@@ -54,6 +55,10 @@ struct CommandLine {
     std::uint64_t export_max_bytes = kDefaultExportMaxBytes;
     // The magazine folder or archive as the host names it, bytes as they stand.
     std::optional<std::string> magazine;
+    // Every MAGAZINE named, in order, the first of them above: the export takes several.
+    std::vector<std::string> magazines;
+    // --search: the exported site gets a search index.
+    bool export_search = false;
 };
 
 // A mistake on the command line: the line that names it, without the program's name.

@@ -48,6 +48,19 @@ TEST(ExportProgress, RedrawsItsLineInPlaceAtMostFourTimesASecond) {
     std::fclose(stream);
 }
 
+TEST(ExportProgress, OnAShelfTheLineNamesTheIssue) {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    TimePoint now{};
+    ExportProgress progress(stream, true, [&now] { return now; });
+    progress.startIssue(2, 3);
+    progress.show(4, 12, 9);
+    progress.finish();
+    EXPECT_EQ(written(stream),
+              "\rzelkview: issue 2 of 3, article 4 of 12, 9 pages written\x1B[K\r\x1B[K");
+    std::fclose(stream);
+}
+
 TEST(ExportProgress, IsSilentWhereTheStreamIsNoTerminal) {
     std::FILE* stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
