@@ -7,8 +7,8 @@ CMAKE_FLAGS += -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
-.PHONY: run test viewer build web web-serve web-measure sanitize fuzz lint format-check bench \
-	measure package clean
+.PHONY: run test viewer build web web-serve web-measure site site-serve sanitize fuzz lint \
+	format-check bench measure package clean
 WEB_PORT ?= 8000
 
 # Only what the viewer needs: its packages and the program itself. A build folder that was
@@ -41,6 +41,19 @@ web-serve: web
 
 web-measure: web
 	scripts/measure-web.sh $(BUILD)/web
+
+# The sample magazine as a searchable site in $(BUILD)/site: the export, then Pagefind over it,
+# pinned by tools/site/package-lock.json and installed into $(BUILD)/site-deps (npm ci); the
+# export finds it through PAGEFIND. site-serve serves it: a search needs a server.
+SITE_PAGEFIND = $(abspath $(BUILD))/site-deps/node_modules/.bin/pagefind
+site: viewer
+	@scripts/install-deps.sh site
+	scripts/node-deps.sh tools/site $(BUILD)/site-deps
+	PAGEFIND=$(SITE_PAGEFIND) $(BUILD)/zelkview --export $(BUILD)/site --search examples/magazine
+
+site-serve: site
+	@echo "The searchable site: http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 build:
 	@scripts/install-deps.sh test

@@ -21,16 +21,19 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/console/console.h"
 #include "core/console/printer.h"
 #include "core/console/viewer_state.h"
 #include "core/errors/fatal_error.h"
+#include "core/files/archive_bounds.h"
 #include "core/files/text_file.h"
 #include "core/input/key_press.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_printer_port.h"
+#include "platform/posix/stop_request.h"
 #include "platform/zip/posix_zip_file_system.h"
 #include "platform/zip/zip_archive.h"
 #include "reader/article_pager.h"
@@ -394,6 +397,115 @@ BENCHMARK(BM_LibraryOpenTenThousandMembers)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
+
+// The largest directory an archive may have (src/core/archive_bounds.h), as many archives as a
+// catalogue might name: each of 65,535 members, one folder per thousand.
+fs::path largestArchive(int number) {
+    const fs::path path = benchFolder() / ("largest-" + std::to_string(number) + ".zip");
+    if (!fs::exists(path)) {
+        ZipWriter writer(path.string());
+        char name[64];
+        for (std::uint64_t i = 0; i < archive_bounds::kMostMembers; ++i) {
+            std::snprintf(name, sizeof name, "PART%02d/A%05d.TXT", static_cast<int>(i / 1000),
+                          static_cast<int>(i));
+            writer.addStored(name, "x\r\n");
+        }
+        writer.finish();
+    }
+    return path;
+}
+
+// The open of the largest archive accepted, and the memory it keeps.
+void BM_OpenTheLargestArchive(benchmark::State& state) {
+    const std::string path = largestArchive(1).string();
+    ::malloc_trim(0);
+    const std::int64_t resident_before = residentKiB();
+    {
+        PosixZipFileSystem files;
+        if (files.findFirst(path + "/PART00/*.TXT").empty()) {
+            state.SkipWithError("cannot open the archive");
+            return;
+        }
+        state.counters["extra_resident_KiB"] = static_cast<double>(residentKiB() - resident_before);
+    }
+    for (auto _ : state) {
+        PosixZipFileSystem files;
+        benchmark::DoNotOptimize(files.findFirst(path + "/PART00/*.TXT"));
+    }
+}
+BENCHMARK(BM_OpenTheLargestArchive)->Unit(benchmark::kMillisecond);
+
+// Ten of the largest archives named one after another, as a catalogue naming a file in each
+// would: at most PosixZipFileSystem::kMostOpenArchives stay open, and so does their memory.
+void BM_TenLargestArchivesInTurn(benchmark::State& state) {
+    constexpr int kArchives = 10;
+    std::vector<std::string> paths;
+    for (int number = 1; number <= kArchives; ++number) {
+        paths.push_back(largestArchive(number).string());
+    }
+    for (auto _ : state) {
+        ::malloc_trim(0);
+        const std::int64_t resident_before = residentKiB();
+        std::int64_t resident_most = resident_before;
+        PosixZipFileSystem files;
+        for (const std::string& path : paths) {
+            benchmark::DoNotOptimize(files.findFirst(path + "/PART64/*.TXT"));
+            resident_most = std::max(resident_most, residentKiB());
+        }
+        state.counters["open_archives"] = files.openArchives();
+        state.counters["most_extra_resident_MiB"] =
+            static_cast<double>(resident_most - resident_before) / 1024;
+    }
+}
+BENCHMARK(BM_TenLargestArchivesInTurn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// An end request (the flag a signal handler sets) at a random moment while the largest
+// archive opens: how long the opening goes on after it, the longest of 40.
+void BM_EndRequestWhileTheLargestArchiveOpens(benchmark::State& state) {
+    const std::string path = largestArchive(1).string();
+    std::mt19937 random(1234);
+    double longest_ms = 0;
+    double opening_ms = 0;
+    for (auto _ : state) {
+        {
+            const auto start = std::chrono::steady_clock::now();
+            PosixZipFileSystem files;
+            benchmark::DoNotOptimize(files.findFirst(path + "/PART00/*.TXT"));
+            opening_ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+        }
+        constexpr int kRequests = 40;
+        for (int request = 0; request < kRequests; ++request) {
+            const auto delay = std::chrono::microseconds(
+                static_cast<int>(random() % static_cast<unsigned>(opening_ms * 1000)));
+            clearStopRequest();
+            std::chrono::steady_clock::time_point asked;
+            std::thread asker([&asked, delay] {
+                std::this_thread::sleep_for(delay);
+                asked = std::chrono::steady_clock::now();
+                requestStop();
+            });
+            PosixZipFileSystem files;
+            bool ended = false;
+            try {
+                benchmark::DoNotOptimize(files.findFirst(path + "/PART00/*.TXT"));
+            } catch (const EndRequest&) {
+                ended = true;
+            }
+            const auto done = std::chrono::steady_clock::now();
+            asker.join();
+            if (ended) {
+                longest_ms = std::max(
+                    longest_ms, std::chrono::duration<double, std::milli>(done - asked).count());
+            }
+        }
+        clearStopRequest();
+    }
+    state.counters["opening_ms"] = opening_ms;
+    state.counters["longest_after_request_ms"] = longest_ms;
+}
+BENCHMARK(BM_EndRequestWhileTheLargestArchiveOpens)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // In the text reader's blocks of 128 bytes, as it would read the member (the member has no
 // lines to read: zeros are one line longer than any the reader holds).

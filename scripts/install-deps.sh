@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, and only those that are missing:
 #   scripts/install-deps.sh run    building and running the viewer
+#   scripts/install-deps.sh site   that, and Node.js and npm for the search index (make site)
 #   scripts/install-deps.sh test   that, and everything the tests, benchmarks, tools and the
 #                                  live viewer for the browser need
 # apt's own output goes to a log; the screen gets one line per step. Safe to run again.
@@ -10,6 +11,7 @@ cd "$(dirname "$0")/.."
 run_packages=(
     build-essential cmake
     libsdl2-dev libx11-dev libwayland-dev libcups2-dev libzip-dev libpng-dev zlib1g-dev libansilove-dev
+    libdeflate-dev
     python3 python3-fonttools python3-brotli
 )
 test_packages=(
@@ -26,6 +28,11 @@ test_packages=(
 
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
+    site)
+        packages=("${run_packages[@]}")
+        command -v node >/dev/null || packages+=(nodejs)
+        command -v npm >/dev/null || packages+=(npm)
+        ;;
     test)
         packages=("${run_packages[@]}" "${test_packages[@]}")
         # The browser build and its tests: Debian's emscripten (it brings its clang, binaryen
@@ -36,7 +43,7 @@ case "${1:-test}" in
         command -v npm >/dev/null || packages+=(npm)
         ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|site|test" >&2
         exit 2
         ;;
 esac

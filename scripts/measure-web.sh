@@ -22,7 +22,7 @@ for file in zelkview.wasm zelkview.js viewer.js zip_reader.js index.html page.cs
     printf '  %-14s %8d %8d %8s\n' "$file" "$raw" "$gz" "$br"
 done
 
-"$repo/scripts/web-node-deps.sh" "$deps_dir"
+"$repo/scripts/node-deps.sh" "$repo/tests/web" "$deps_dir"
 export ZELK_WEB_DIR=$web_dir ZELK_SOURCE_DIR=$repo ZELK_CHROMIUM=${ZELK_CHROMIUM:-$(command -v chromium)}
 export ZELK_NODE_MODULES=$deps_dir/node_modules ZELK_ACTUAL_DIR=$(dirname "$web_dir")/golden-web
 exec node "$repo/tests/web/measure.mjs"

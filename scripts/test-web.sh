@@ -38,7 +38,11 @@ chromium=${ZELK_CHROMIUM:-$(command -v chromium || true)}
 program=${ZELK_PROGRAM:-$(dirname "$web_dir")/zelkview}
 [ -x "$program" ] || missing "no viewer program at $program: build it with 'make build'"
 
-"$repo/scripts/web-node-deps.sh" "$deps_dir"
+"$repo/scripts/node-deps.sh" "$repo/tests/web" "$deps_dir"
+# Pagefind for the shelf's search, pinned by tools/site/package-lock.json.
+site_deps_dir=$(dirname "$web_dir")/site-deps
+"$repo/scripts/node-deps.sh" "$repo/tools/site" "$site_deps_dir"
+export PAGEFIND=$site_deps_dir/node_modules/.bin/pagefind
 
 export ZELK_WEB_DIR=$web_dir ZELK_SOURCE_DIR=$repo ZELK_CHROMIUM=$chromium ZELK_PROGRAM=$program
 export ZELK_NODE_MODULES=$deps_dir/node_modules ZELK_ACTUAL_DIR=$(dirname "$web_dir")/golden-web

@@ -4,8 +4,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +17,16 @@
 #include <vector>
 
 #include "core/errors/error_meaning.h"
+#include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
 #include "core/files/magazine_folder.h"
 #include "core/ports/fallback_platform.h"
 #include "core/text/utf8.h"
 #include "export/export_command.h"
 #include "platform/posix/posix_output_folder.h"
+#include "platform/posix/posix_program_runner.h"
+#include "platform/posix/stack_reserve.h"
 #include "platform/print/cups_printer_port.h"
 #include "platform/print/file_printer_port.h"
 #include "platform/terminal/terminal_platform.h"
@@ -38,6 +45,15 @@ int reportUsageError(const zelk::CommandLineError& error) {
     return zelk::kUsageExitStatus;
 }
 
+// An error stop met outside the viewer's run: its report line, made without the heap, and its
+// number as the exit status.
+int reportStop(int error_number, int location) {
+    zelk::Viewer::Report report;
+    const std::string_view line = zelk::Viewer::writeReport(report, error_number, location);
+    std::fprintf(stderr, "\n%.*s\n", static_cast<int>(line.size()), line.data());
+    return error_number;
+}
+
 // The sample magazine installed with the program, in the documents beside its folder; else
 // where the package puts it.
 std::string sampleFolder() {
@@ -50,6 +66,13 @@ std::string sampleFolder() {
         if (fs::is_directory(beside, failed)) return beside.string() + "/";
     }
     return std::string(ZELK_PACKAGED_SAMPLE_DIR) + "/";
+}
+
+// Pagefind as the person names it in the environment, else by its name on the search path.
+std::string pagefindProgram() {
+    const char* named = std::getenv("PAGEFIND");
+    return named != nullptr && *named != '\0' ? std::string(named)
+                                              : std::string(zelk::kPagefindProgram);
 }
 
 int writeOut(const std::string& text) {
@@ -150,7 +173,9 @@ std::optional<std::string> chosenMagazine(zelk::FileSystem& files, const std::st
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+    if (!zelk::reserveStack())
+        return reportStop(zelk::error::kOutOfStringSpace, zelk::location::kUnknown);
     // A write to a pipe whose reader has gone fails quietly instead of ending the process, so
     // the exit status still tells how the viewer ended.
     std::signal(SIGPIPE, SIG_IGN);
@@ -165,7 +190,13 @@ int main(int argc, char** argv) {
     if (command_line.export_to) {
         zelk::PosixZipFileSystem files;
         zelk::PosixOutputFolder out(*command_line.export_to);
-        return zelk::runExport(files, command_line.magazine, out);
+        zelk::PosixProgramRunner programs;
+        zelk::ExportOptions options{command_line.export_max_bytes, isatty(STDERR_FILENO) == 1};
+        if (command_line.export_search) {
+            options.search = &programs;
+            options.pagefind = pagefindProgram();
+        }
+        return zelk::runExport(files, command_line.magazines, out, options);
     }
 
     zelk::PosixZipFileSystem files;
@@ -195,4 +226,10 @@ int main(int argc, char** argv) {
             window->show_stop_report_box(viewer.stopReport(), zelk::errorMeaning(status));
     }
     return status;
+} catch (const zelk::FatalError& stop) {
+    // The viewer's run and the export make their own stops; this is one met outside both, as
+    // when memory runs out while the archive named on the command line is opened.
+    return reportStop(stop.errorNumber(), stop.location());
+} catch (const std::bad_alloc&) {
+    return reportStop(zelk::error::kOutOfStringSpace, zelk::location::kUnknown);
 }

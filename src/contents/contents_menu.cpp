@@ -21,13 +21,6 @@ constexpr int kFirstRow = 1;
 constexpr int kFirstColumn = 1;
 constexpr int kFirstEntry = 1;
 
-// The largest whole number not above the count, within the entries the catalogue can hold.
-int entriesRead(float count) {
-    if (!(count >= static_cast<float>(kFirstEntry))) return 0;  // NaN too
-    if (count >= static_cast<float>(kLastEntryIndex)) return kLastEntryIndex;
-    return static_cast<int>(std::floor(count));
-}
-
 // A row or index from the state as the nearest whole number between the bounds.
 int wholeWithin(float value, int lowest, int highest) {
     if (std::isnan(value)) return lowest;
@@ -38,6 +31,13 @@ int wholeWithin(float value, int lowest, int highest) {
 }
 
 }  // namespace
+
+// The largest whole number not above the count, within the entries the catalogue can hold.
+int ContentsMenu::entriesRead(float count) {
+    if (!(count >= static_cast<float>(kFirstEntry))) return 0;  // NaN too
+    if (count >= static_cast<float>(kLastEntryIndex)) return kLastEntryIndex;
+    return static_cast<int>(std::floor(count));
+}
 
 MenuChoice ContentsMenu::run(ViewerState& state) {
     place(state);
@@ -76,15 +76,15 @@ void ContentsMenu::flushKeys() {
 }
 
 void ContentsMenu::drawScreen(const ViewerState& state) {
-    console_.setColour(colour::kYellow);
+    console_.setColour(kEntryColour);
     console_.clear();
     const int first_shown = selection_ - row_ + 1;
     for (int row = kFirstRow; row <= list_rows_; ++row) {
         writeRow(catalogueEntry(state, first_shown + row - 1, location::kContentsMenuEntry));
     }
-    if (entries_ > 0) drawEntry(state, row_, selection_, colour::kBrightWhite);
+    if (entries_ > 0) drawEntry(state, row_, selection_, kHighlightColour);
     console_.moveTo(list_rows_ + 1, kFirstColumn);
-    console_.setColour(colour::kYellow);
+    console_.setColour(kEntryColour);
     writeRow(kQuitLine);
 }
 
@@ -125,13 +125,13 @@ void ContentsMenu::up(ViewerState& state) {
 // when the view has to move, the whole screen is drawn again around the new highlight.
 void ContentsMenu::moveHighlight(ViewerState& state, int selection, int row) {
     const bool same_view = selection - row == selection_ - row_;
-    if (same_view) drawEntry(state, row_, selection_, colour::kYellow);
+    if (same_view) drawEntry(state, row_, selection_, kEntryColour);
     selection_ = selection;
     row_ = row;
     state.selection = static_cast<float>(selection_);
     state.menu_row = static_cast<float>(row_);
     if (same_view) {
-        drawEntry(state, row_, selection_, colour::kBrightWhite);
+        drawEntry(state, row_, selection_, kHighlightColour);
     } else {
         drawScreen(state);
     }

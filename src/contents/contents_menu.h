@@ -4,6 +4,7 @@
 
 #include "core/console/console.h"
 #include "core/console/viewer_state.h"
+#include "core/display/colour.h"
 
 namespace zelk {
 
@@ -12,8 +13,16 @@ enum class MenuChoice { OpenArticle, Quit };
 // The list of articles with its highlight and the quit line.
 class ContentsMenu {
   public:
+    // The entries and the quit line are written in this colour, the highlighted entry in the
+    // other.
+    static constexpr int kEntryColour = colour::kYellow;
+    static constexpr int kHighlightColour = colour::kBrightWhite;
+
     explicit ContentsMenu(Console& console) : console_(console) {}
     MenuChoice run(ViewerState& state);
+
+    // The entries the menu lists for the catalogue's count: its whole part, 0 to 100.
+    static int entriesRead(float count);
 
   private:
     // Takes the entries from the count and puts the highlight from the state onto an entry

@@ -14,9 +14,10 @@ struct PngText {
     std::string text;
 };
 
-// The screen as a PNG file: 4 bits a pixel, the 16 VGA colours as its palette, so the
-// picture keeps every colour index exactly; the texts go into its metadata. Empty when the
-// picture could not be made (a colour index above 15).
+// The screen as a PNG file: its palette the VGA colours the screen holds, exactly, and each
+// pixel as few bits as tell them apart (a page of text, black and its ink, takes one bit); the
+// texts go into its metadata. Empty when the picture could not be made (a colour index above
+// 15); throws std::bad_alloc when memory ran out.
 std::string encodePng(const Framebuffer& frame, const std::vector<PngText>& texts);
 
 }  // namespace zelk

@@ -5,6 +5,7 @@
 
 #include "core/console/console.h"
 #include "core/display/colour.h"
+#include "export/export_stamp.h"
 #include "export/utf8_text.h"
 #include "export/web_font.h"
 
@@ -12,16 +13,32 @@ namespace zelk {
 
 namespace {
 
-constexpr std::string_view kStyleRules = R"(html, body {
+// Where a page of an article is completed once the article has ended; a page not completed
+// reads as it stands.
+constexpr std::string_view kPagesMark = "<!--of pages-->";
+constexpr std::string_view kNextArticleMark = "<!--next article-->";
+
+// The screen and the links keep their place at the top of the window and their column in the
+// middle of it, however wide; 640 pixels wide, the screen fills it from the left edge. A cell
+// is 8 by 16 pixels: --cell is its height, the font's size, twice its width.
+constexpr std::string_view kStyleRules = R"(:root {
+  --cell: 16px;
+}
+html, body {
   margin: 0;
   padding: 0;
   background: #000000;
   color: #AAAAAA;
 }
-body, pre, nav, p {
+body {
+  display: flex;
+  flex-direction: column;
+  align-items: center;
+}
+body, pre, nav, p, h1 {
   font-family: "ZELK 437", monospace;
-  font-size: 16px;
-  line-height: 16px;
+  font-size: var(--cell);
+  line-height: var(--cell);
   font-kerning: none;
   font-variant-ligatures: none;
   font-synthesis: none;
@@ -33,8 +50,8 @@ body, pre, nav, p {
 pre.screen {
   margin: 0;
   padding: 0;
-  width: 640px;
-  height: 480px;
+  width: calc(var(--cell) * 40);
+  height: calc(var(--cell) * 30);
   overflow: hidden;
   white-space: break-spaces;
   line-break: anywhere;
@@ -43,7 +60,7 @@ pre.screen {
 }
 pre.screen.grows {
   height: auto;
-  min-height: 480px;
+  min-height: calc(var(--cell) * 30);
   overflow: visible;
 }
 pre.screen a {
@@ -52,14 +69,91 @@ pre.screen a {
 pre.screen a:hover, pre.screen a:focus {
   color: #FFFFFF;
 }
-nav, p.note {
+nav, p.note, div.search {
   width: 640px;
   margin: 16px 0 0 0;
 }
-nav a {
-  color: #55FFFF;
+nav a, nav span {
   margin-right: 16px;
   white-space: nowrap;
+}
+nav a {
+  color: #55FFFF;
+}
+div.search {
+  --pagefind-ui-font: "ZELK 437", monospace;
+  --pagefind-ui-text: #AAAAAA;
+  --pagefind-ui-background: #000000;
+  --pagefind-ui-border: #555555;
+  --pagefind-ui-primary: #55FFFF;
+  --pagefind-ui-tag: #000000;
+  --pagefind-ui-border-radius: 0;
+}
+div.search a {
+  color: #55FFFF;
+}
+h1 {
+  margin: 16px 0 0 0;
+  font-weight: normal;
+}
+/* The shelf: the issues' contents screens, as many to the row as the window has room for. */
+ul.shelf {
+  list-style: none;
+  box-sizing: border-box;
+  width: 100%;
+  max-width: 1344px;
+  margin: 16px 0;
+  padding: 0 16px;
+  display: grid;
+  grid-template-columns: repeat(auto-fill, minmax(min(320px, 100%), 1fr));
+  gap: 16px;
+}
+ul.shelf img {
+  display: block;
+  width: 100%;
+  height: auto;
+  image-rendering: pixelated;
+}
+ul.shelf a.issue {
+  display: inline-block;
+  min-height: 44px;
+  line-height: 44px;
+  margin-right: 16px;
+  color: #55FFFF;
+}
+/* A phone: the 80 columns fill its width, scaled down in the same font, and every link is tall
+   enough for a finger. A pixel less than the width keeps the rounding of 80 glyphs from
+   pushing the last one onto the next row or the page past the screen's edge. */
+@media (max-width: 639px) {
+  :root {
+    --cell: calc((100vw - 2px) / 40);
+  }
+  pre.screen {
+    width: calc(var(--cell) * 40 + 1px);
+  }
+  pre.screen a {
+    display: inline-block;
+    min-height: 44px;
+    line-height: 44px;
+  }
+  ul.shelf {
+    padding: 0 8px;
+  }
+  nav, p.note, div.search {
+    box-sizing: border-box;
+    width: 100%;
+    padding: 0 8px;
+    font-size: 16px;
+    line-height: 16px;
+  }
+  nav a, div.search a {
+    display: inline-block;
+    min-height: 44px;
+    line-height: 44px;
+  }
+  div.search button, div.search input {
+    min-height: 44px;
+  }
 }
 )";
 
@@ -106,6 +200,69 @@ std::string screenHtml(const SitePage& page) {
     return html;
 }
 
+// The page's words for the search index, apart from the screen: the screen keeps its frames and
+// pictures, and a word at the edge of a row is one word here. Hidden, so that a screen reader
+// reads the screen once.
+std::string searchEntryHtml(const SitePage::SearchEntry& entry) {
+    std::string html =
+        "<div hidden>\n<div data-pagefind-body>" + escapeHtml(entry.text) + "</div>\n";
+    html += "<span data-pagefind-meta=\"title\">" + escapeHtml(entry.title) + "</span>\n";
+    for (const auto& [filter, value] : entry.filters) {
+        html += "<span data-pagefind-filter=\"" + escapeHtml(filter) + "\">" + escapeHtml(value) +
+                "</span>\n";
+    }
+    return html + "</div>\n";
+}
+
+std::string searchBundle() {
+    return std::string(ExportStamp::kSearchFolder) + "/";
+}
+
+}  // namespace
+
+std::string searchBoxHead(std::string_view site_root) {
+    const std::string bundle = escapeHtml(site_root) + searchBundle();
+    return "<link rel=\"stylesheet\" href=\"" + bundle + "pagefind-ui.css\">\n<script src=\"" +
+           bundle + "pagefind-ui.js\"></script>\n";
+}
+
+// Pagefind's own box, where its script came: without the index (a search that failed, a page
+// opened from the disk) the page is the same but for the box. Results come as the reader types.
+std::string searchBoxHtml(std::string_view site_root) {
+    std::string root;
+    for (const char byte : site_root) {
+        // A folder of the site's own: "" or "../" only, so nothing of it needs quoting.
+        if (byte == '.' || byte == '/') root += byte;
+    }
+    return "<div id=\"search\" class=\"search\" role=\"search\"></div>\n"
+           "<script>\n"
+           "addEventListener(\"DOMContentLoaded\", () => {\n"
+           "  if (typeof PagefindUI !== \"function\") return;\n"
+           "  const bundle = new URL(\"" +
+           root + searchBundle() +
+           "\", location.href).pathname;\n"
+           "  new PagefindUI({ element: \"#search\", bundlePath: bundle, showImages: false,\n"
+           "                   showSubResults: false, debounceTimeoutMs: " +
+           std::to_string(kSearchDelayMs) +
+           " });\n"
+           "});\n"
+           "</script>\n";
+}
+
+namespace {
+
+std::string linkHtml(const NavigationLink& link) {
+    std::string html = "<a href=\"" + escapeHtml(link.href) + "\"";
+    if (!link.rel.empty()) html += " rel=\"" + link.rel + "\"";
+    return html + ">" + escapeHtml(link.text) + "</a>";
+}
+
+void replaceOnce(std::string& html, std::string_view mark, std::string_view with) {
+    if (const auto at = html.find(mark); at != std::string::npos) {
+        html.replace(at, mark.size(), with);
+    }
+}
+
 }  // namespace
 
 std::string siteStyleSheet() {
@@ -129,7 +286,7 @@ std::string siteStyleSheet() {
 std::string pageHtml(const SitePage& page) {
     std::string html =
         "<!DOCTYPE html>\n"
-        "<html>\n"
+        "<html lang=\"en\">\n"
         "<head>\n"
         "<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -138,25 +295,39 @@ std::string pageHtml(const SitePage& page) {
         "</title>\n"
         "<link rel=\"stylesheet\" href=\"" +
         std::string(kStyleSheetFile) + "\">\n";
+    if (page.search_box_root) html += searchBoxHead(*page.search_box_root);
     for (const NavigationLink& link : page.navigation) {
         if (!link.rel.empty())
             html += "<link rel=\"" + link.rel + "\" href=\"" + escapeHtml(link.href) + "\">\n";
     }
     html += "</head>\n<body>\n";
     html += screenHtml(page);
-    if (!page.navigation.empty()) {
+    if (!page.navigation.empty() || page.page != 0) {
         html += "<nav>";
+        if (page.page != 0) {
+            html += "<span class=\"position\">page " + std::to_string(page.page) +
+                    std::string(kPagesMark) + "</span> ";
+        }
         for (const NavigationLink& link : page.navigation) {
             if (&link != &page.navigation.front()) html += " ";
-            html += "<a href=\"" + escapeHtml(link.href) + "\"";
-            if (!link.rel.empty()) html += " rel=\"" + link.rel + "\"";
-            html += ">" + escapeHtml(link.text) + "</a>";
+            html += linkHtml(link);
         }
+        if (page.page != 0) html += kNextArticleMark;
         html += "</nav>\n";
     }
     if (!page.note.empty()) html += "<p class=\"note\">" + escapeHtml(page.note) + "</p>\n";
+    if (page.search_box_root) html += searchBoxHtml(*page.search_box_root);
+    if (page.search) html += searchEntryHtml(*page.search);
     html += "</body>\n</html>\n";
     return html;
+}
+
+std::string completedPage(std::string_view html, int pages,
+                          const std::optional<NavigationLink>& next_article) {
+    std::string completed(html);
+    replaceOnce(completed, kPagesMark, " of " + std::to_string(pages));
+    replaceOnce(completed, kNextArticleMark, next_article ? " " + linkHtml(*next_article) : "");
+    return completed;
 }
 
 }  // namespace zelk

@@ -9,17 +9,30 @@
 namespace zelk {
 
 // What a tour of the viewer meets, in order: for each article its opening, every page it
-// shows and its closing, or the error stop that ended the viewer on the way.
+// shows and its closing, or the error stop that ended the viewer on the way. The observer
+// says whether the tour goes on.
 class TourObserver {
   public:
     virtual ~TourObserver() = default;
 
-    // The article of this entry was opened (article 1 is the first entry), under this name,
-    // and its first page is on the screen.
-    virtual void articleOpened(int article, std::string_view entry, std::string_view name) = 0;
+    struct OpenedArticle {
+        int article = 0;            // article 1 is the first entry
+        std::string_view entry;     // the catalogue's entry
+        std::string_view name;      // the file the viewer opened, as it named it
+        std::string_view location;  // where that file lies (FileSystem::locationOf)
+    };
+    enum class Next {
+        kPageThrough,  // every page of the article
+        kNextArticle,  // on to the next article without this one's pages
+        kEnd,          // the tour ends here
+    };
+    // The contents are on the screen, listing this many entries, before a key is pressed.
+    virtual void contentsShown(int entries, const Framebuffer& screen) = 0;
+    // An article was opened and its first page is on the screen.
+    virtual Next articleOpened(const OpenedArticle& opened) = 0;
     // The viewer shows a page and waits: the screen, and the lines of the page as the pager
-    // wrote them.
-    virtual void pageShown(int article, int page, const Framebuffer& screen,
+    // wrote them. False ends the tour here.
+    virtual bool pageShown(int article, int page, const Framebuffer& screen,
                            std::span<const std::string> lines) = 0;
     // The reader paged past the last page and the viewer is back in the contents.
     virtual void articleClosed(int article) = 0;

@@ -4,6 +4,8 @@
 #include <span>
 #include <stdexcept>
 
+#include "contents/contents_menu.h"
+#include "core/errors/fatal_error.h"
 #include "core/input/key_press.h"
 
 namespace zelk {
@@ -44,6 +46,7 @@ KeyPress TourPlatform::nextKey() {
                 return KeyPress::character(key::kEnter);
             }
             stage_ = Stage::kMenu;
+            observer_.contentsShown(ContentsMenu::entriesRead(state_->entry_count), screen_);
             return contentsKey();
         case Stage::kMenu:
             return contentsKey();
@@ -55,8 +58,16 @@ KeyPress TourPlatform::nextKey() {
             }
             stage_ = Stage::kArticle;
             page_ = 0;
-            observer_.articleOpened(article_, entry_, files_.lastOpened());
-            return pageKey();
+            switch (observer_.articleOpened(
+                {article_, entry_, files_.lastOpened(), files_.lastOpenedLocation()})) {
+                case TourObserver::Next::kPageThrough:
+                    return pageKey();
+                case TourObserver::Next::kNextArticle:
+                    endViewer(Ending::kNextArticle);
+                case TourObserver::Next::kEnd:
+                    endViewer(Ending::kEnd);
+            }
+            break;
         case Stage::kArticle:
             return pageKey();
         case Stage::kRepair:
@@ -95,10 +106,17 @@ KeyPress TourPlatform::pageKey() {
     }
     ++page_;
     const int lines = whole(state_->line_count);
-    observer_.pageShown(article_, page_, screen_,
-                        std::span<const std::string>(state_->page_buffer)
-                            .subspan(1, static_cast<std::size_t>(lines)));
+    if (!observer_.pageShown(article_, page_, screen_,
+                             std::span<const std::string>(state_->page_buffer)
+                                 .subspan(1, static_cast<std::size_t>(lines)))) {
+        endViewer(Ending::kEnd);
+    }
     return KeyPress::character(key::kEnter);
+}
+
+void TourPlatform::endViewer(Ending ending) {
+    ending_ = ending;
+    throw EndRequest();
 }
 
 int TourPlatform::selection() const {

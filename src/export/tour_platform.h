@@ -14,7 +14,9 @@ namespace zelk {
 // a given one on: Enter on the title, an empty line at the prompt (the files come from the
 // magazine's folder), then in the contents Down to the article and Enter, Enter on each page
 // until the contents come back, and so on to the last entry, where Q ends the viewer. It
-// reads back each page the viewer shows and hands it to the observer.
+// reads back each page the viewer shows and hands it to the observer. When the observer wants
+// no more of an article, or no more at all, the viewer is ended as a reader closing the
+// window ends it.
 class TourPlatform : public MemoryPlatform {
   public:
     enum class Stage {
@@ -39,6 +41,9 @@ class TourPlatform : public MemoryPlatform {
     int article() const { return article_; }
     // The entry of that article, once the contents reached it.
     const std::string& entry() const { return entry_; }
+    // Why the viewer was ended, when the observer ended it.
+    enum class Ending { kNone, kNextArticle, kEnd };
+    Ending ending() const { return ending_; }
 
     void showFrame(const Framebuffer& frame, const FrameRegion& changed) override;
     KeyPress waitForKey() override;
@@ -48,6 +53,7 @@ class TourPlatform : public MemoryPlatform {
     KeyPress contentsKey();
     KeyPress pageKey();
     int selection() const;
+    [[noreturn]] void endViewer(Ending ending);
 
     WatchedFiles& files_;
     TourObserver& observer_;
@@ -61,6 +67,7 @@ class TourPlatform : public MemoryPlatform {
     // contents wrapped round and there is no article after the last one seen.
     bool moved_down_ = false;
     int selection_before_down_ = 0;
+    Ending ending_ = Ending::kNone;
 };
 
 }  // namespace zelk

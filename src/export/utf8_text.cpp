@@ -10,6 +10,14 @@ namespace zelk {
 namespace {
 
 constexpr char32_t kBlank = U' ';
+constexpr std::uint8_t kFirstBoxDrawing = 0xB0;
+constexpr std::uint8_t kLastBlock = 0xDF;
+constexpr std::uint8_t kSquare = 0xFE;
+
+bool isGraphic(std::uint8_t code) {
+    return (code >= kFirstBoxDrawing && code <= kLastBlock) || code == kSquare;
+}
+
 char32_t shownCharacter(char byte) {
     const char32_t character = cp437ToUnicode(static_cast<std::uint8_t>(byte));
     return character == 0 ? kBlank : character;
@@ -43,6 +51,16 @@ std::string cp437ToHtml(std::string_view bytes) {
         } else {
             out += reference;
         }
+    }
+    return out;
+}
+
+std::string cp437ToSearchText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto code = static_cast<std::uint8_t>(byte);
+        appendUtf8(out, isGraphic(code) ? kBlank : shownCharacter(byte));
     }
     return out;
 }

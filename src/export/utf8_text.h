@@ -15,4 +15,9 @@ std::string cp437ToHtml(std::string_view bytes);
 // UTF-8 text, already converted, with the same references.
 std::string escapeHtml(std::string_view utf8);
 
+// The words of these bytes for a search index: the text a screen shows (cp437ToUtf8), but with
+// a blank for each of code page 437's box drawing and block characters (B0h to DFh, and the
+// square FEh), which make frames and pictures, not words.
+std::string cp437ToSearchText(std::string_view bytes);
+
 }  // namespace zelk

@@ -27,6 +27,10 @@ TourEnd tourMagazine(FileSystem& files, std::string_view folder, TourObserver& o
         Viewer viewer(platform, watched, printer);
         platform.watch(viewer.state());
         if (viewer.run() == 0) {
+            if (platform.ending() == TourPlatform::Ending::kNextArticle) {
+                first_article = platform.article() + 1;
+                continue;
+            }
             return platform.stage() == TourPlatform::Stage::kRepair ? TourEnd::kNoCatalogue
                                                                     : TourEnd::kToured;
         }

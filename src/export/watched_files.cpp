@@ -12,6 +12,7 @@ int WatchedFiles::openForReading(std::string_view name, FileHandle& handle) {
         ++opens_;
         open_.insert(handle);
         last_opened_ = std::string(name);
+        last_opened_location_ = files_.locationOf(handle);
     }
     return result;
 }

@@ -22,8 +22,10 @@ class WatchedFiles : public FileSystem {
     // Files opened so far, and those still open.
     int opens() const { return opens_; }
     int openFiles() const { return static_cast<int>(open_.size()); }
-    // The name of the file opened last, as the viewer gave it (the folder left out).
+    // The name of the file opened last, as the viewer gave it (the folder left out), and where
+    // that file really lies (FileSystem::locationOf).
     const std::string& lastOpened() const { return last_opened_; }
+    const std::string& lastOpenedLocation() const { return last_opened_location_; }
 
     std::string findFirst(std::string_view mask) override;
     int openForReading(std::string_view name, FileHandle& handle) override;
@@ -33,6 +35,7 @@ class WatchedFiles : public FileSystem {
     std::optional<std::string> findMagazine(std::string_view host_path) override {
         return files_.findMagazine(host_path);
     }
+    std::string locationOf(FileHandle handle) override { return files_.locationOf(handle); }
 
   private:
     FileSystem& files_;
@@ -40,6 +43,7 @@ class WatchedFiles : public FileSystem {
     int opens_ = 0;
     std::set<FileHandle> open_;
     std::string last_opened_;
+    std::string last_opened_location_;
 };
 
 }  // namespace zelk

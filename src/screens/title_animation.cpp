@@ -12,13 +12,9 @@ namespace zelk {
 
 namespace {
 
-constexpr int kTitleColour = colour::kLightRed;
-constexpr int kTitleRow = 1;
-constexpr int kTitleColumn = 30;
-constexpr std::string_view kTitleText = "ZELK MAGAZINE VIEW";
 // As many blanks as the title has characters: they repaint its cells black.
 constexpr std::string_view kTitleEraser = "                  ";
-static_assert(kTitleEraser.size() == kTitleText.size());
+static_assert(kTitleEraser.size() == TitleAnimation::kTitleText.size());
 
 // The rectangle around the written title that becomes the title bitmap.
 constexpr int kCaptureLeftPx = 200;

@@ -65,6 +65,15 @@ const ScalingName* findScaling(std::string_view value) {
     return found == kScalings.end() ? nullptr : &*found;
 }
 
+struct SizeUnit {
+    char suffix;
+    unsigned shift;  // the unit is 2^shift bytes
+};
+
+constexpr std::array kSizeUnits = {SizeUnit{'K', 10}, SizeUnit{'M', 20}, SizeUnit{'G', 30}};
+constexpr std::uint64_t kLargestSize = std::uint64_t{1} << 63;
+static_assert(kDefaultExportMaxBytes == std::uint64_t{1} << 30, "the usage text says 1G");
+
 constexpr std::array kOptions = {
     Option{"--help", Argument::kNone,
            [](CommandLine& line, std::string_view) { line.show_help = true; }, "",
@@ -77,7 +86,16 @@ constexpr std::array kOptions = {
            "FILE", "append each printed page to FILE instead of printing it"},
     Option{"--export", Argument::kRequired,
            [](CommandLine& line, std::string_view value) { line.export_to = std::string(value); },
-           "OUT MAGAZINE", "write MAGAZINE as a web site into OUT, and exit"},
+           "OUT MAGAZINE...", "write a web site of MAGAZINE, or a shelf, into OUT"},
+    Option{"--max-size", Argument::kRequired,
+           [](CommandLine& line, std::string_view value) {
+               line.export_max_bytes = *parseSize(value);
+           },
+           "SIZE", "stop an export after SIZE bytes (K, M, G; 1G by default)",
+           [](std::string_view value) { return parseSize(value).has_value(); }},
+    Option{"--search", Argument::kNone,
+           [](CommandLine& line, std::string_view) { line.export_search = true; }, "",
+           "index the export for search with Pagefind ($PAGEFIND)"},
     Option{"--window", Argument::kNone,
            [](CommandLine& line, std::string_view) { line.display = DisplayChoice::kWindow; }, "",
            "show the screen in a window"},
@@ -114,6 +132,28 @@ CommandLineError unknownOption(std::string_view argument) {
 
 }  // namespace
 
+std::optional<std::uint64_t> parseSize(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    unsigned shift = 0;
+    const auto unit =
+        std::find_if(kSizeUnits.begin(), kSizeUnits.end(),
+                     [&text](const SizeUnit& size) { return size.suffix == text.back(); });
+    if (unit != kSizeUnits.end()) {
+        shift = unit->shift;
+        text.remove_suffix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    std::uint64_t count = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        const auto value = static_cast<std::uint64_t>(digit - '0');
+        if (count > (kLargestSize - value) / 10) return std::nullopt;
+        count = count * 10 + value;
+    }
+    if (count == 0 || count > kLargestSize >> shift) return std::nullopt;
+    return count << shift;
+}
+
 std::variant<CommandLine, CommandLineError> parseCommandLine(
     std::span<const std::string_view> arguments) {
     CommandLine line;
@@ -125,9 +165,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
             continue;
         }
         if (options_ended || !isOption(argument)) {
-            if (line.magazine)
-                return CommandLineError{"extra operand '" + std::string(argument) + "'"};
-            line.magazine = std::string(argument);
+            line.magazines.emplace_back(argument);
             continue;
         }
         if (!argument.starts_with(kOptionStart)) return unknownOption(argument);
@@ -161,6 +199,10 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
         }
         option->apply(line, value);
     }
+    // Only an export takes more than one, wherever --export stands.
+    if (line.magazines.size() > 1 && !line.export_to)
+        return CommandLineError{"extra operand '" + line.magazines[1] + "'"};
+    if (!line.magazines.empty()) line.magazine = line.magazines.front();
     return line;
 }
 
@@ -210,8 +252,10 @@ std::string usageText(std::string_view sample_folder) {
         "  2        a mistake on the command line\n"
         "  other    an error stop: the error number of its report line, as below\n"
         "  with --export: 0 all written; 1 written, but some articles stop the viewer\n"
-        "  (each has a page that says how); 3 OUT not written (not an earlier export,\n"
-        "  or a failure)\n"
+        "  or lie outside the magazine (each has a page that says so); 3 OUT not\n"
+        "  written (not an earlier export, or a failure); 4 stopped at --max-size;\n"
+        "  8 a shelf without some issues (each named); 10 --search without Pagefind\n"
+        "  (nothing written); 11 written, but Pagefind failed\n"
         "\nError numbers:\n";
     text += errorStatusesForUsage();
     text += "\nThe sample magazine, as a folder (magazine/) and as its archive (ZELK.ZIP):\n";

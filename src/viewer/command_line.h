@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/files/magazine_folder.h"
 
@@ -13,6 +15,11 @@ namespace zelk {
 // The exit status of a command-line mistake (an unknown option, a second operand, a MAGAZINE
 // without a catalogue). No error stop ends with it: 2 is no error number of the viewer.
 inline constexpr int kUsageExitStatus = 2;
+
+// What one export writes at most unless --max-size says otherwise: far more than any magazine
+// makes (the sample's site is 180 KB, an article of 1 MB some 10 MB), far less than an archive
+// bomb would.
+inline constexpr std::uint64_t kDefaultExportMaxBytes = std::uint64_t{1} << 30;
 
 // Where the viewer shows its screen. With no choice: the window when a display opens, else the
 // terminal when standard input and output are one.
@@ -44,8 +51,14 @@ struct CommandLine {
     std::optional<std::string> print_to;
     // The magazine is written as a web site into this folder instead of being shown.
     std::optional<std::string> export_to;
+    // The most bytes that export writes.
+    std::uint64_t export_max_bytes = kDefaultExportMaxBytes;
     // The magazine folder or archive as the host names it, bytes as they stand.
     std::optional<std::string> magazine;
+    // Every MAGAZINE named, in order, the first of them above: the export takes several.
+    std::vector<std::string> magazines;
+    // --search: the exported site gets a search index.
+    bool export_search = false;
 };
 
 // A mistake on the command line: the line that names it, without the program's name.
@@ -57,6 +70,10 @@ struct CommandLineError {
 // "--" ends the options.
 std::variant<CommandLine, CommandLineError> parseCommandLine(
     std::span<const std::string_view> arguments);
+
+// A size as --max-size takes it: a byte count, or one followed by K, M or G (1024 bytes, 1024
+// K, 1024 M); nothing for anything else, zero, or a size past 2^63.
+std::optional<std::uint64_t> parseSize(std::string_view text);
 
 // Why a MAGAZINE named on the command line is none, without the program's name: the path, then
 // the host's own words when it names nothing.

@@ -87,18 +87,21 @@ void Viewer::showArticleTitle() {
 // report is made first, without the heap, and from the restore on nothing on its way to the
 // start screen allocates. A platform that cannot close its display then leaves it to the system.
 int Viewer::errorStop(Console& console, int error_number, int location) {
-    std::array<char, kReportCapacity>& report = stop_report_;
+    stop_report_length_ = writeReport(stop_report_, error_number, location).size();
+    stop_cause_ = StopCause::of(error_number, location, stage_);
+    console.restoreStartState();
+    console.setColour(kReportColour);
+    console.endLine();
+    console.write(stopReport());
+    return error_number;
+}
+
+std::string_view Viewer::writeReport(Report& report, int error_number, int location) {
     const int length = location == location::kUnknown
                            ? std::snprintf(report.data(), report.size(), "Error %d", error_number)
                            : std::snprintf(report.data(), report.size(), "Error %d at pgm-ctr: %d",
                                            error_number, location);
-    stop_report_length_ = static_cast<std::size_t>(length);
-    stop_cause_ = StopCause::of(error_number, location, stage_);
-    console.restoreStartState();
-    console.setColour(colour::kLightGrey);
-    console.endLine();
-    console.write(stopReport());
-    return error_number;
+    return {report.data(), static_cast<std::size_t>(length)};
 }
 
 }  // namespace zelk

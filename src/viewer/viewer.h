@@ -8,6 +8,7 @@
 
 #include "core/console/printer.h"
 #include "core/console/viewer_state.h"
+#include "core/display/colour.h"
 #include "core/files/file_system.h"
 #include "core/ports/platform.h"
 #include "core/ports/printer_port.h"
@@ -45,8 +46,14 @@ class Viewer {
     // What the magazine directory's bytes are: typed in code page 437, or the host's own.
     NameBytes directoryBytes() const { return directory_bytes_; }
 
+    // The error stop writes its report in this colour, after one line end.
+    static constexpr int kReportColour = colour::kLightGrey;
     // "Error", two numbers of up to 11 characters each and " at pgm-ctr:", with room to spare.
     static constexpr std::size_t kReportCapacity = 64;
+    using Report = std::array<char, kReportCapacity>;
+    // The report line of an error stop, made in place without the heap; for a stop met before
+    // the viewer runs, too.
+    static std::string_view writeReport(Report& report, int error_number, int location);
 
   private:
     void runScreens(Console& console);
@@ -62,7 +69,7 @@ class Viewer {
     // What the magazine directory's bytes are, for the window's title.
     NameBytes directory_bytes_ = NameBytes::kHost;
     // Kept in place, since the stop may be reporting that memory ran out.
-    std::array<char, kReportCapacity> stop_report_{};
+    Report stop_report_{};
     std::size_t stop_report_length_ = 0;
     // Which screen runs, so that a stop can tell which file failed.
     ViewerStage stage_ = ViewerStage::kOpeningDisplay;

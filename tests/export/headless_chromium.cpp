@@ -31,18 +31,19 @@ std::string program() {
 }  // namespace
 
 std::string HeadlessChromium::screenshot(const std::filesystem::path& page, int scale,
-                                         const std::filesystem::path& picture) {
+                                         const std::filesystem::path& picture, WindowSize window) {
     std::string failed;
     for (int run = 1; run <= kRunsBeforeGivingUp; ++run) {
         bool hung = false;
-        failed = runOnce(page, scale, picture, hung);
+        failed = runOnce(page, scale, picture, window, hung);
         if (!hung) break;
     }
     return failed;
 }
 
 std::string HeadlessChromium::runOnce(const std::filesystem::path& page, int scale,
-                                      const std::filesystem::path& picture, bool& hung) {
+                                      const std::filesystem::path& picture, WindowSize window,
+                                      bool& hung) {
     const std::filesystem::path profile = scratch_ / ("profile-" + std::to_string(++runs_));
     const std::filesystem::path log = scratch_ / ("chromium-" + std::to_string(runs_) + ".log");
     std::filesystem::create_directories(profile);
@@ -67,7 +68,7 @@ std::string HeadlessChromium::runOnce(const std::filesystem::path& page, int sca
         "--disable-partial-raster",
         "--num-raster-threads=1",
         "--hide-scrollbars",
-        "--window-size=640,480",
+        "--window-size=" + std::to_string(window.width_px) + "," + std::to_string(window.height_px),
         "--force-device-scale-factor=" + std::to_string(scale),
         "--user-data-dir=" + profile.string(),
         "--screenshot=" + picture.string(),

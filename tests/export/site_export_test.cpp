@@ -177,6 +177,96 @@ TEST(ExportedSite, ArticlesThatStopTheViewerGetThePageOfTheirReport) {
     EXPECT_EQ(index_links.size(), 5u) << "the style sheet and four entries";
 }
 
+// The links under a page, in order, as (text, href) pairs, and the page's position.
+struct Navigation {
+    std::string position;
+    std::vector<std::pair<std::string, std::string>> links;
+};
+
+Navigation navigationOf(const std::string& html) {
+    Navigation found;
+    const auto nav = html.find("<nav>");
+    const auto end = html.find("</nav>");
+    if (nav == std::string::npos || end == std::string::npos) return found;
+    const std::string bar = html.substr(nav, end - nav);
+    constexpr std::string_view kPosition = "<span class=\"position\">";
+    if (const auto at = bar.find(kPosition); at != std::string::npos) {
+        const auto start = at + kPosition.size();
+        found.position = bar.substr(start, bar.find("</span>", start) - start);
+    }
+    const std::vector<std::string> hrefs = testing::links(bar);
+    std::size_t from = 0;
+    for (const std::string& href : hrefs) {
+        const auto text_start = bar.find('>', bar.find("href=\"" + href + "\"", from)) + 1;
+        const auto text_end = bar.find("</a>", text_start);
+        found.links.emplace_back(bar.substr(text_start, text_end - text_start), href);
+        from = text_end;
+    }
+    return found;
+}
+
+// Every page of an article says which of how many it is, and leads to the contents, the pages
+// beside it and the next article: the next entry's pages, whatever they are (a report, another
+// entry's pages), and none after the last.
+TEST(ExportedSite, EveryPageSaysWhichOfHowManyAndLeadsToItsNeighbours) {
+    MemoryFileSystem magazine;
+    testing::addAwkwardMagazine(magazine);
+    magazine.addFile("VIEW.DAT", testing::catalogue({"LONGONE.TXT Long", "MISSING.TXT Lost",
+                                                     "LONGONE.TXT Again", "WRAPPED.TXT Last"}));
+    testing::TempFolder scratch;
+    const fs::path site = scratch / "site";
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(testing::exportInto(magazine, "", site), kExportFailuresStatus);
+    ::testing::internal::GetCapturedStderr();
+
+    int long_pages = 0;
+    while (fs::exists(site / SiteExport::pageFile(1, long_pages + 1))) ++long_pages;
+    ASSERT_GE(long_pages, 2);
+    const std::string of_long = " of " + std::to_string(long_pages);
+    using Links = std::vector<std::pair<std::string, std::string>>;
+    const std::string contents = "index.html";
+    const struct {
+        int article;
+        int page;
+        Navigation expected;
+    } pages[] = {
+        {1,
+         1,
+         {"page 1" + of_long, Links{{"Contents", contents},
+                                    {"Next page", SiteExport::pageFile(1, 2)},
+                                    {"Text", SiteExport::textFile(1)},
+                                    {"Picture", SiteExport::pictureFile(1, 1)},
+                                    {"Next article", SiteExport::pageFile(2, 1)}}}},
+        {1,
+         long_pages,
+         {"page " + std::to_string(long_pages) + of_long,
+          Links{{"Contents", contents},
+                {"Previous page", SiteExport::pageFile(1, long_pages - 1)},
+                {"Text", SiteExport::textFile(1)},
+                {"Picture", SiteExport::pictureFile(1, long_pages)},
+                {"Next article", SiteExport::pageFile(2, 1)}}}},
+        // The third entry names the first's file: its pages are the first's.
+        {2,
+         1,
+         {"page 1 of 1",
+          Links{{"Contents", contents}, {"Next article", SiteExport::pageFile(1, 1)}}}},
+        {4,
+         1,
+         {"page 1 of 1", Links{{"Contents", contents},
+                               {"Text", SiteExport::textFile(4)},
+                               {"Picture", SiteExport::pictureFile(4, 1)}}}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(SiteExport::pageFile(page.article, page.page));
+        const std::string html = fileBytes(site / SiteExport::pageFile(page.article, page.page));
+        const Navigation navigation = navigationOf(html);
+        EXPECT_EQ(navigation.position, page.expected.position);
+        EXPECT_EQ(navigation.links, page.expected.links);
+        EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n", 0), 0u);
+    }
+    EXPECT_FALSE(fs::exists(site / SiteExport::pageFile(3, 1)));
+}
+
 TEST(ExportedSite, ContentsThatStopTheViewerAreReportedOnTheContentsPage) {
     MemoryFileSystem magazine;
     magazine.addFile("VIEW.DAT", testing::dosText({"3", "ONE.TXT"}));  // two entry lines short
@@ -189,7 +279,8 @@ TEST(ExportedSite, ContentsThatStopTheViewerAreReportedOnTheContentsPage) {
 }
 
 // The text file and the picture's metadata hold the text as the screen shows it, the PC's
-// symbols included; the picture keeps 4 bits a pixel and the 16 colours.
+// symbols included; the picture's palette is the page's two colours, black and the text's
+// bright white, exactly, one bit a pixel.
 TEST(ExportedSite, TextAndPictureHoldTheCharactersTheScreenShows) {
     MemoryFileSystem magazine;
     magazine.addFile("VIEW.DAT", testing::catalogue({"SYMBOLS.TXT Symbols"}));
@@ -214,14 +305,16 @@ TEST(ExportedSite, TextAndPictureHoldTheCharactersTheScreenShows) {
     png_infop info = png_create_info_struct(png);
     png_init_io(png, picture);
     png_read_info(png, info);
-    EXPECT_EQ(png_get_bit_depth(png, info), 4);
+    EXPECT_EQ(png_get_bit_depth(png, info), 1);
     EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
     png_colorp palette = nullptr;
     int colours = 0;
     png_get_PLTE(png, info, &palette, &colours);
-    ASSERT_EQ(colours, colour::kCount);
-    EXPECT_EQ(palette[14].red, 0xFF);
-    EXPECT_EQ(palette[14].blue, 0x55);
+    ASSERT_EQ(colours, 2);
+    EXPECT_EQ(std::vector<int>({palette[0].red, palette[0].green, palette[0].blue}),
+              std::vector<int>({0x00, 0x00, 0x00}));
+    EXPECT_EQ(std::vector<int>({palette[1].red, palette[1].green, palette[1].blue}),
+              std::vector<int>({0xFF, 0xFF, 0xFF}));
     png_textp texts = nullptr;
     const int count = png_get_text(png, info, &texts, nullptr);
     std::optional<std::string> description;

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
 
+#include "core/display/colour.h"
 #include "export/site_export.h"
 #include "export_fixture.h"
 #include "headless_chromium.h"
@@ -16,6 +19,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "support/image_compare.h"
 #include "support/png_image.h"
+#include "support/rgb_picture.h"
 #include "support/temp_folder.h"
 
 namespace zelk {
@@ -119,6 +123,57 @@ std::string pageName(const ::testing::TestParamInfo<PageInBrowser::ParamType>& i
 INSTANTIATE_TEST_SUITE_P(Representative, PageInBrowser,
                          ::testing::Combine(::testing::ValuesIn(kPages), ::testing::Values(1, 2)),
                          pageName);
+
+// In a window wider and taller than the screen, a page stands in the middle of the window's
+// width at its top: the screen pixel for pixel its picture, black beside it, and the line of
+// links under it, within the screen's columns.
+TEST(PageInAWideWindow, StandsInTheMiddleWithItsLinksUnderIt) {
+    Exports& exports = Exports::get();
+    ASSERT_EQ(exports.sample_status, 0);
+    const fs::path site = exports.folder(Magazine::kSample);
+    constexpr int kFeature = 2;
+    const testing::PngReadResult picture =
+        testing::readPng(site / SiteExport::pictureFile(kFeature, 2));
+    ASSERT_TRUE(picture.frame) << picture.error;
+    constexpr testing::HeadlessChromium::WindowSize kWindow{1280, 720};
+    constexpr int kLeft = (kWindow.width_px - Framebuffer::kWidthPx) / 2;
+    constexpr int kRight = kLeft + Framebuffer::kWidthPx;
+    // The links: a row of text one line below the screen.
+    constexpr int kLinksTop = Framebuffer::kHeightPx + 16;
+    constexpr int kLinksBottom = kLinksTop + 16;
+
+    testing::HeadlessChromium chromium(exports.scratch() / "chromium-wide");
+    const fs::path shot = exports.scratch() / "wide-window.png";
+    std::string why = "no picture";
+    for (int attempt = 1; attempt <= 3 && !why.empty(); ++attempt) {
+        ASSERT_EQ(chromium.screenshot(site / SiteExport::pageFile(kFeature, 2), 1, shot, kWindow),
+                  "");
+        std::string error;
+        const std::optional<testing::RgbPicture> shown = testing::readRgbPng(shot, error);
+        ASSERT_TRUE(shown) << error;
+        ASSERT_EQ(shown->width_px, kWindow.width_px);
+        why.clear();
+        bool links_drawn = false;
+        for (int y = 0; y < kLinksBottom && why.empty(); ++y) {
+            for (int x = 0; x < kWindow.width_px && why.empty(); ++x) {
+                const std::uint32_t rgb = shown->at(x, y);
+                const bool on_screen = x >= kLeft && x < kRight && y < Framebuffer::kHeightPx;
+                if (on_screen) {
+                    const std::uint32_t expected = kVgaPaletteRgb[picture.frame->at(x - kLeft, y)];
+                    if (rgb != expected) why = "the screen differs";
+                } else if (rgb != 0 && (x < kLeft || x >= kRight || y < kLinksTop)) {
+                    why = "lit outside the screen and its links";
+                } else if (rgb != 0) {
+                    links_drawn = true;
+                }
+                if (!why.empty())
+                    why += " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        }
+        if (why.empty() && !links_drawn) why = "no links under the screen";
+    }
+    EXPECT_EQ(why, "");
+}
 
 // The sample's pictures of its feature and its art corner are the viewer's own screens, as
 // the golden test keeps them in docs/screens.

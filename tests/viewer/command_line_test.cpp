@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -102,6 +103,49 @@ TEST(CommandLine, TheWindowsScalingAndTheDesktopLaunch) {
     }
 }
 
+// The most an export writes: a byte count, or one in units of 1024, up to 2^63.
+TEST(CommandLine, TheExportsSizeLimit) {
+    struct Case {
+        std::string_view size;
+        std::optional<std::uint64_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"1", 1},
+        {"4096", 4096},
+        {"100K", 100 * 1024},
+        {"5M", 5 * 1024 * 1024},
+        {"2G", std::uint64_t{2} << 30},
+        {"8589934592G", std::uint64_t{1} << 63},
+        {"8589934593G", std::nullopt},
+        {"9223372036854775808", std::uint64_t{1} << 63},
+        {"99999999999999999999", std::nullopt},
+        {"0", std::nullopt},
+        {"0K", std::nullopt},
+        {"", std::nullopt},
+        {"K", std::nullopt},
+        {"1k", std::nullopt},
+        {"1KB", std::nullopt},
+        {"1.5G", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.size);
+        const std::string argument = "--max-size=" + std::string(test.size);
+        const auto parsed = parse({argument, "--export", "site", "mag"});
+        if (!test.bytes) {
+            ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
+            EXPECT_EQ(std::get<CommandLineError>(parsed).message,
+                      "invalid argument '" + std::string(test.size) + "' for '--max-size'");
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
+        EXPECT_EQ(std::get<CommandLine>(parsed).export_max_bytes, *test.bytes);
+    }
+    const auto plain = parse({"--export", "site", "mag"});
+    EXPECT_EQ(std::get<CommandLine>(plain).export_max_bytes, kDefaultExportMaxBytes);
+}
+
 TEST(CommandLine, MistakesNameWhatIsWrong) {
     struct Case {
         std::vector<std::string_view> arguments;
@@ -133,8 +177,8 @@ TEST(CommandLine, UsageNamesEveryOptionAndTheExitStatuses) {
     const std::string usage = usageText("/usr/share/doc/zelkview/examples/");
     EXPECT_EQ(usage.rfind("Usage: zelkview [OPTION]... [MAGAZINE]\n", 0), 0u);
     for (const char* option :
-         {"--help", "--version", "--print-to FILE", "--export OUT MAGAZINE", "--window",
-          "--terminal[=MODE]", "--scale MODE", "--desktop", "--"}) {
+         {"--help", "--version", "--print-to FILE", "--export OUT MAGAZINE", "--max-size SIZE",
+          "--window", "--terminal[=MODE]", "--scale MODE", "--desktop", "--"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("Exit status"), std::string::npos);

@@ -54,6 +54,12 @@ class FileSystem {
     virtual HostPathKind kindOfHostPath(std::string_view /*host_path*/) {
         return {EntryKind::kFolder, {}};
     }
+
+    // Where an open file really lies, with every link, "." and ".." resolved: a host path, and
+    // for a member of an archive the archive's path followed by the member's path inside it.
+    // Empty when the host cannot tell. Two names of one file lie at one place, and a file lies
+    // inside a folder when its place begins with the folder's.
+    virtual std::string locationOf(FileHandle /*handle*/) { return {}; }
 };
 
 // Searches for one file name; never stops the program. Only the emptiness of the answer is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,25 @@ class OutputFolder {
     virtual std::string writeFile(std::string_view file, std::string_view bytes) = 0;
     // Adds the bytes at the end of a file that writeFile made.
     virtual std::string appendFile(std::string_view file, std::string_view bytes) = 0;
+    // Gives a file of the folder another name, in one step: whatever stood at the new name
+    // (a file, a link) is replaced, never written through.
+    virtual std::string renameFile(std::string_view from, std::string_view to) = 0;
+
+    // A folder inside this one, by a plain name, under the same rules: opening it makes it when
+    // nothing stands at its name. It reaches its files through this folder, which must outlive
+    // it. Nothing where the host makes no folders inside.
+    virtual std::unique_ptr<OutputFolder> folder(std::string_view /*name*/) { return nullptr; }
+    // Removes a folder inside that is empty; one that still holds files stays, and says so in
+    // `left`. No such name is no error.
+    virtual std::string removeFolder(std::string_view name, bool& left) {
+        left = true;
+        return std::string(name) + ": no folders are made here";
+    }
+    // Removes a folder inside with all it holds, never following a link: for a folder that is
+    // wholly the program's own. A file or link at the name is removed itself.
+    virtual std::string removeTree(std::string_view name) {
+        return std::string(name) + ": no folders are made here";
+    }
 };
 
 }  // namespace zelk

@@ -124,10 +124,11 @@ int MemoryFileSystem::openResolved(const ResolvedName& name, FileHandle& handle)
     if (!kind) return error::kFileNotFound;
     if (*kind != EntryKind::kRegularFile) return error::kAccessDenied;
     if (name.names_folder) return error::kPathNotFound;
-    const File& file = files_.at(joinPath(name.folder, name.name));
+    const std::string path = joinPath(name.folder, name.name);
+    const File& file = files_.at(path);
     if (file.open_error != 0) return file.open_error;
     handle = next_handle_++;
-    handles_[handle] = Handle{&file, 0};
+    handles_[handle] = Handle{&file, 0, "/" + path};
     ++opens_;
     return 0;
 }
@@ -153,6 +154,11 @@ int MemoryFileSystem::close(FileHandle handle) {
     const int failure = found->second.file->close_error;
     handles_.erase(found);
     return failure;
+}
+
+std::string MemoryFileSystem::locationOf(FileHandle handle) {
+    const auto found = handles_.find(handle);
+    return found == handles_.end() ? std::string() : found->second.location;
 }
 
 }  // namespace zelk

@@ -34,6 +34,8 @@ class MemoryFileSystem : public DosFileSystem {
 
     int read(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& bytes_read) override;
     int close(FileHandle handle) override;
+    // A file's path from the top, after a "/": the tree has no links.
+    std::string locationOf(FileHandle handle) override;
 
   protected:
     std::string rootFolder() override;
@@ -56,6 +58,7 @@ class MemoryFileSystem : public DosFileSystem {
     struct Handle {
         const File* file;
         std::size_t position;
+        std::string location;
     };
 
     // A file by its path, the folders on its way made when it is new.

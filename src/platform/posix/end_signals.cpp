@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/posix/stop_request.h"
+
 namespace zelk {
 namespace {
 
@@ -58,7 +60,10 @@ bool isEndSignal(int signal_number) {
 
 extern "C" void noteSignal(int signal_number) {
     const int saved_errno = errno;
-    if (isEndSignal(signal_number)) g_end_noted = 1;
+    if (isEndSignal(signal_number)) {
+        g_end_noted = 1;
+        requestStop();
+    }
     const int wake_fd = g_wake_fd;
     if (wake_fd >= 0) {
         const auto byte = static_cast<unsigned char>(signal_number);
@@ -144,6 +149,7 @@ bool EndSignals::install() {
     if (installed_) return true;
     // A signal noted for an earlier host in this process has been answered already.
     g_end_noted = 0;
+    clearStopRequest();
     g_hang_up_as_terminate = 0;
     std::array<int, 2> ends{-1, -1};
     const bool piped = pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) == 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "core/errors/error_number.h"
@@ -189,6 +190,16 @@ int PosixFileSystem::close(FileHandle handle) {
     // descriptor that was handed out again meanwhile.
     if (::close(descriptor) != 0 && errno != EINTR) return hostErrorNumber(errno);
     return 0;
+}
+
+std::string PosixFileSystem::locationOf(FileHandle handle) {
+    if (files_.find(handle) == files_.end()) return {};
+    const std::string link = "/proc/self/fd/" + std::to_string(handle);
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    return path;
 }
 
 }  // namespace zelk

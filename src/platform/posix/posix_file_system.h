@@ -25,6 +25,8 @@ class PosixFileSystem : public DosFileSystem {
 
     int read(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& bytes_read) override;
     int close(FileHandle handle) override;
+    // The path the system knows the open file by, every link followed.
+    std::string locationOf(FileHandle handle) override;
 
     int openFiles() const { return static_cast<int>(files_.size()); }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 
 #include "core/errors/error_number.h"
 #include "core/files/dos_name.h"
@@ -51,34 +52,72 @@ std::optional<PosixZipFileSystem::Place> PosixZipFileSystem::placeOf(
     if (archive_end == std::string::npos || folder_end == std::string::npos ||
         !parseNumber(std::string_view(folder).substr(1, archive_end - 1), place.archive) ||
         !parseNumber(std::string_view(folder).substr(archive_end + 1, folder_end - archive_end - 1),
-                     place.folder) ||
-        place.archive >= archives_.size()) {
+                     place.folder)) {
         return std::nullopt;
     }
     place.outside = folder.substr(folder_end + 1);
     return place;
 }
 
-std::optional<std::size_t> PosixZipFileSystem::archiveAt(const std::string& host_path) {
+PosixZipFileSystem::OpenArchive* PosixZipFileSystem::openArchiveOf(const Place& place) {
+    for (OpenArchive& open : archives_) {
+        if (open.serial != place.archive) continue;
+        open.last_used = ++uses_;
+        return &open;
+    }
+    return nullptr;
+}
+
+ZipArchive* PosixZipFileSystem::archiveOf(const Place& place) {
+    OpenArchive* open = openArchiveOf(place);
+    return open == nullptr ? nullptr : open->archive.get();
+}
+
+void PosixZipFileSystem::makeRoomForAnArchive() {
+    if (archives_.size() < kMostOpenArchives) return;
+    auto oldest = archives_.end();
+    for (auto it = archives_.begin(); it != archives_.end(); ++it) {
+        if (it->open_members == 0 &&
+            (oldest == archives_.end() || it->last_used < oldest->last_used))
+            oldest = it;
+    }
+    // Every one has a member open: one more stays open until they are closed.
+    if (oldest == archives_.end()) return;
+    if (const auto probe = probed_.find(oldest->identity); probe != probed_.end()) {
+        probe->second.open.reset();
+    }
+    archives_.erase(oldest);
+}
+
+std::optional<PosixZipFileSystem::Serial> PosixZipFileSystem::archiveAt(
+    const std::string& host_path) {
     // A C string would end at a NUL and name a shorter, different file.
     if (host_path.find('\0') != std::string::npos) return std::nullopt;
     struct stat status {};
     if (::stat(host_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     // One file reached by two paths is one archive. A file found to be none is asked again
-    // only once it has changed.
+    // only once it has changed; one found to be an archive is taken as it was while it is open.
     const FileIdentity identity{status.st_dev, status.st_ino};
     const FileVersion version{status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
     if (const auto known = probed_.find(identity); known != probed_.end()) {
-        if (known->second.archive || known->second.version == version) {
-            return known->second.archive;
+        if (known->second.open) {
+            archiveOf(Place{*known->second.open, ZipArchive::kTop, {}});
+            return known->second.open;
         }
+        if (!known->second.archive && known->second.version == version) return std::nullopt;
     }
-    std::optional<std::size_t> found;
-    if (std::unique_ptr<ZipArchive> archive = ZipArchive::openFile(host_path)) {
-        archives_.push_back(std::move(archive));
-        found = archives_.size() - 1;
+    makeRoomForAnArchive();
+    std::optional<Serial> found;
+    if (std::unique_ptr<ZipArchive> archive = ZipArchive::openFile(host_path, bounds_)) {
+        found = next_serial_++;
+        ++openings_;
+        char* real_path = ::realpath(host_path.c_str(), nullptr);
+        std::string location = real_path == nullptr ? std::string() : std::string(real_path);
+        std::free(real_path);
+        archives_.push_back(
+            OpenArchive{*found, identity, std::move(location), std::move(archive), 0, ++uses_});
     }
-    probed_.insert_or_assign(identity, Probe{version, found});
+    probed_.insert_or_assign(identity, Probe{version, found.has_value(), found});
     return found;
 }
 
@@ -91,7 +130,7 @@ std::optional<std::string> PosixZipFileSystem::throughArchive(std::string_view h
         struct stat status {};
         if (::stat(part.c_str(), &status) != 0) return std::nullopt;
         if (S_ISDIR(status.st_mode)) continue;
-        const std::optional<std::size_t> archive = archiveAt(part);
+        const std::optional<Serial> archive = archiveAt(part);
         if (!archive) return std::nullopt;
         std::string folder = placeText(Place{*archive, ZipArchive::kTop, holderOf(part)});
         const std::string_view inside = host_path.substr(end + 1);
@@ -113,7 +152,7 @@ std::string PosixZipFileSystem::hostFolder(std::string_view host_path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode)) return PosixFileSystem::hostFolder(host_path);
-        const std::optional<std::size_t> archive = archiveAt(path);
+        const std::optional<Serial> archive = archiveAt(path);
         if (!archive) return PosixFileSystem::hostFolder(host_path);
         return placeText(Place{*archive, ZipArchive::kTop, holderOf(host_path)});
     }
@@ -127,12 +166,14 @@ std::string PosixZipFileSystem::hostFolder(std::string_view host_path) {
 std::string PosixZipFileSystem::enter(const std::string& folder, std::string_view host_name) {
     if (auto place = placeOf(folder)) {
         if (place->folder == ZipArchive::kTop && host_name == "..") return place->outside;
-        place->folder = archives_[place->archive]->enter(place->folder, host_name);
+        ZipArchive* archive = archiveOf(*place);
+        place->folder =
+            archive == nullptr ? ZipArchive::kNowhere : archive->enter(place->folder, host_name);
         return placeText(*place);
     }
     std::string path = PosixFileSystem::enter(folder, host_name);
     if (dos_name::isDotOrDotDot(host_name)) return path;
-    if (const std::optional<std::size_t> archive = archiveAt(path)) {
+    if (const std::optional<Serial> archive = archiveAt(path)) {
         return placeText(Place{*archive, ZipArchive::kTop, folder});
     }
     return path;
@@ -141,7 +182,7 @@ std::string PosixZipFileSystem::enter(const std::string& folder, std::string_vie
 void PosixZipFileSystem::forEachEntry(const std::string& folder,
                                       const std::function<void(FolderEntry)>& take) {
     if (const auto place = placeOf(folder)) {
-        archives_[place->archive]->forEachEntry(place->folder, take);
+        if (ZipArchive* archive = archiveOf(*place)) archive->forEachEntry(place->folder, take);
         return;
     }
     PosixFileSystem::forEachEntry(folder, take);
@@ -150,7 +191,9 @@ void PosixZipFileSystem::forEachEntry(const std::string& folder,
 std::optional<EntryKind> PosixZipFileSystem::kindOf(const std::string& folder,
                                                     std::string_view host_name) {
     if (const auto place = placeOf(folder)) {
-        return archives_[place->archive]->kindOf(place->folder, host_name);
+        ZipArchive* archive = archiveOf(*place);
+        if (archive == nullptr) return std::nullopt;
+        return archive->kindOf(place->folder, host_name);
     }
     const std::optional<EntryKind> kind = PosixFileSystem::kindOf(folder, host_name);
     if (kind == EntryKind::kRegularFile && archiveAt(PosixFileSystem::enter(folder, host_name))) {
@@ -161,14 +204,24 @@ std::optional<EntryKind> PosixZipFileSystem::kindOf(const std::string& folder,
 
 int PosixZipFileSystem::openResolved(const ResolvedName& name, FileHandle& handle) {
     if (const auto place = placeOf(name.folder)) {
+        OpenArchive* open = openArchiveOf(*place);
+        if (open == nullptr) return error::kPathNotFound;
         std::unique_ptr<MemberStream> stream;
-        if (const int failure = archives_[place->archive]->openMember(place->folder, name.name,
-                                                                      name.names_folder, stream);
+        if (const int failure =
+                open->archive->openMember(place->folder, name.name, name.names_folder, stream);
             failure != 0) {
             return failure;
         }
+        std::string location;
+        if (!open->location.empty()) {
+            const std::string inside = open->archive->pathOf(place->folder);
+            location = open->location + kHostSeparator + inside +
+                       (inside.empty() ? "" : std::string(1, kHostSeparator)) + name.name;
+        }
         handle = next_member_handle_--;
-        members_.emplace(handle, std::move(stream));
+        members_.emplace(handle,
+                         OpenMember{std::move(stream), place->archive, std::move(location)});
+        ++open->open_members;
         return 0;
     }
     // An archive is a folder, and a folder does not open as a file.
@@ -182,14 +235,26 @@ int PosixZipFileSystem::openResolved(const ResolvedName& name, FileHandle& handl
 int PosixZipFileSystem::read(FileHandle handle, std::span<std::uint8_t> buffer,
                              std::size_t& bytes_read) {
     if (const auto member = members_.find(handle); member != members_.end()) {
-        return member->second->read(buffer, bytes_read);
+        return member->second.stream->read(buffer, bytes_read);
     }
     return PosixFileSystem::read(handle, buffer, bytes_read);
 }
 
+std::string PosixZipFileSystem::locationOf(FileHandle handle) {
+    if (const auto member = members_.find(handle); member != members_.end()) {
+        return member->second.location;
+    }
+    return PosixFileSystem::locationOf(handle);
+}
+
 int PosixZipFileSystem::close(FileHandle handle) {
-    if (members_.erase(handle) == 1) return 0;
-    return PosixFileSystem::close(handle);
+    const auto member = members_.find(handle);
+    if (member == members_.end()) return PosixFileSystem::close(handle);
+    for (OpenArchive& open : archives_) {
+        if (open.serial == member->second.archive) --open.open_members;
+    }
+    members_.erase(member);
+    return 0;
 }
 
 }  // namespace zelk

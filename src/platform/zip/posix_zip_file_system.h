@@ -31,17 +31,28 @@ namespace zelk {
 // could take), so the one folder inside a magazine folder that holds the catalogue is never
 // an archive lying there. An archive inside an archive is a file. A damaged archive is a
 // plain file: no folder, so a search through it finds nothing and an open through it is 76.
-// Each archive is opened once, read-only, and kept open for the rest of the run.
+// An archive is opened read-only when a path first goes through it, and kept open for the
+// paths that follow, up to a few at once: when one more is needed, the one used longest ago
+// whose members are all closed is closed, and opened again when a path next goes through it.
 class PosixZipFileSystem : public PosixFileSystem {
   public:
-    PosixZipFileSystem() = default;
+    // The viewer goes back to the magazine's own archive for every article, and a catalogue
+    // may name files in a few archives beside it; each open archive may hold up to the bounds'
+    // worth of entries.
+    static constexpr std::size_t kMostOpenArchives = 4;
+
+    explicit PosixZipFileSystem(const ZipArchive::Bounds& bounds = {}) : bounds_(bounds) {}
     ~PosixZipFileSystem() override = default;
 
     int read(FileHandle handle, std::span<std::uint8_t> buffer, std::size_t& bytes_read) override;
     int close(FileHandle handle) override;
+    // A member lies at its archive's path (links followed) and its path inside the archive.
+    std::string locationOf(FileHandle handle) override;
 
     int openMembers() const { return static_cast<int>(members_.size()); }
     int openArchives() const { return static_cast<int>(archives_.size()); }
+    // Archives opened so far, those opened again after being closed included.
+    int archiveOpenings() const { return openings_; }
 
   protected:
     std::string hostFolder(std::string_view host_path) override;
@@ -54,20 +65,28 @@ class PosixZipFileSystem : public PosixFileSystem {
   private:
     using EntryId = ZipArchive::EntryId;
 
+    using Serial = std::uint64_t;
     // A folder inside an archive. Its text begins with a NUL, which no host path holds, so it
-    // is never taken for one.
+    // is never taken for one. It names the archive by the serial number of its opening, so a
+    // place in an archive that was closed since is nowhere.
     struct Place {
-        std::size_t archive = 0;  // in archives_
+        Serial archive = 0;
         EntryId folder = ZipArchive::kTop;
         std::string outside;  // the host folder that holds the archive, where ".." at its top leads
     };
     static std::string placeText(const Place& place);
     // The place a folder's text names; nothing for a host folder.
     std::optional<Place> placeOf(const std::string& folder) const;
+    struct OpenArchive;
+    // The open archive of a place; nullptr when it was closed since.
+    OpenArchive* openArchiveOf(const Place& place);
+    ZipArchive* archiveOf(const Place& place);
 
     // The archive a host path names, opened when first named; nothing when the path names no
     // regular file or the file holds no intact archive.
-    std::optional<std::size_t> archiveAt(const std::string& host_path);
+    std::optional<Serial> archiveAt(const std::string& host_path);
+    // Closes the archive used longest ago whose members are all closed, when the most are open.
+    void makeRoomForAnArchive();
     // The folder of a host path that runs through an archive file: its part inside, taken
     // exactly, below the archive's top.
     std::optional<std::string> throughArchive(std::string_view host_path);
@@ -76,14 +95,32 @@ class PosixZipFileSystem : public PosixFileSystem {
     using FileVersion = std::tuple<off_t, time_t, long>;  // size, time of the last change
     struct Probe {
         FileVersion version;
-        std::optional<std::size_t> archive;
+        bool archive = false;
+        std::optional<Serial> open;  // the opening that is open now
+    };
+    struct OpenArchive {
+        Serial serial = 0;
+        FileIdentity identity;
+        std::string location;  // the archive file's path, every link followed
+        std::unique_ptr<ZipArchive> archive;
+        int open_members = 0;
+        std::uint64_t last_used = 0;
+    };
+    struct OpenMember {
+        std::unique_ptr<MemberStream> stream;
+        Serial archive = 0;
+        std::string location;
     };
 
-    std::vector<std::unique_ptr<ZipArchive>> archives_;
+    ZipArchive::Bounds bounds_;
+    std::vector<OpenArchive> archives_;
     std::map<FileIdentity, Probe> probed_;  // every regular file asked about
+    Serial next_serial_ = 1;
+    std::uint64_t uses_ = 0;
+    int openings_ = 0;
     // After the archives, so that open members are closed before their archive goes. Their
     // handles are negative, apart from the host's descriptors.
-    std::map<FileHandle, std::unique_ptr<MemberStream>> members_;
+    std::map<FileHandle, OpenMember> members_;
     FileHandle next_member_handle_ = -1;
 };
 

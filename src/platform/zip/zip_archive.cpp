@@ -1,19 +1,19 @@
 #include "platform/zip/zip_archive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <map>
+#include <new>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/errors/error_number.h"
+#include "core/errors/fatal_error.h"
+#include "core/errors/location.h"
 #include "core/files/dos_name.h"
+#include "platform/posix/stop_request.h"
 #include "platform/zip/archive_path.h"
 #include "platform/zip/zip_library.h"
 
@@ -21,8 +21,7 @@ namespace zelk {
 
 namespace {
 
-constexpr zip_int64_t kToTheEnd = -1;  // zip_source_filep_create: the whole file
-constexpr int kDecompress = 0;         // zip_compression_method_supported: reading
+constexpr int kDecompress = 0;  // zip_compression_method_supported: reading
 constexpr std::uint8_t kHighestAsciiByte = 0x7F;
 
 bool hasByteAboveAscii(std::string_view name) {
@@ -30,114 +29,83 @@ bool hasByteAboveAscii(std::string_view name) {
                        [](char c) { return static_cast<std::uint8_t>(c) > kHighestAsciiByte; });
 }
 
-// Opened without blocking, so that a pipe or a device named as an archive cannot hold the
-// viewer up before it is turned away; only a regular file is read.
-std::FILE* openRegularFile(const std::string& host_path) {
-    const int descriptor = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return nullptr;
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return nullptr;
-    }
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (file == nullptr) ::close(descriptor);
-    return file;
+[[noreturn]] void throwOutOfMemory() {
+    throw FatalError(error::kOutOfStringSpace, location::kUnknown);
 }
 
-// A ZIP archive ends with the record of its directory, which only the archive's comment (at
-// most 65,535 bytes) may follow: a file without its signature there is no archive, and is
-// known as none without the archive library.
-constexpr std::string_view kEndOfDirectorySignature = "PK\x05\x06";
-constexpr std::size_t kEndOfDirectoryBytes = 22;
-constexpr std::size_t kLongestComment = 65535;
-
-bool endsLikeAnArchive(std::span<const std::uint8_t> tail) {
-    const std::string_view text(reinterpret_cast<const char*>(tail.data()), tail.size());
-    return text.find(kEndOfDirectorySignature) != std::string_view::npos;
-}
-
-bool mayHoldArchive(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kEndOfDirectoryBytes) return false;
-    return endsLikeAnArchive(
-        bytes.last(std::min(bytes.size(), kEndOfDirectoryBytes + kLongestComment)));
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Reads the file's end and goes back to its start.
-bool mayHoldArchive(std::FILE* file) {
-    if (::fseeko(file, 0, SEEK_END) != 0) return false;
-    const off_t size = ::ftello(file);
-    if (size < static_cast<off_t>(kEndOfDirectoryBytes)) return false;
-    const auto reach = static_cast<off_t>(kEndOfDirectoryBytes + kLongestComment);
-    const off_t start = std::max<off_t>(0, size - reach);
-    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - start));
-    const bool read = ::fseeko(file, start, SEEK_SET) == 0 &&
-                      std::fread(tail.data(), 1, tail.size(), file) == tail.size();
-    std::rewind(file);
-    return read && endsLikeAnArchive(tail);
+void pollStop(const ZipArchive::StopCheck& stop) {
+    if (stop && stop()) throw EndRequest();
 }
 
 }  // namespace
 
-ZipArchive::ZipArchive(zip* archive) : library_(openedZipLibrary()), archive_(archive) {}
+ZipArchive::ZipArchive(std::unique_ptr<ArchiveSource> source, zip* archive)
+    : library_(openedZipLibrary()), source_(std::move(source)), archive_(archive) {}
 
 ZipArchive::~ZipArchive() {
     // Read-only and unchanged: discarding writes nothing, as closing would not either.
     library_.zip_discard(archive_);
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::string& host_path) {
-    if (host_path.find('\0') != std::string::npos) return nullptr;
-    // Closed here until the archive's source owns it, also when memory runs out on the way.
-    std::unique_ptr<std::FILE, FileCloser> file(openRegularFile(host_path));
-    if (file == nullptr || !mayHoldArchive(file.get()) || zipLibrary() == nullptr) return nullptr;
-    const ZipLibrary& library = openedZipLibrary();
-    zip_error_t failure;
-    library.zip_error_init(&failure);
-    zip_source_t* source = library.zip_source_filep_create(file.get(), 0, kToTheEnd, &failure);
-    if (source == nullptr) {
-        library.zip_error_fini(&failure);
-        return nullptr;
-    }
-    file.release();  // the source closes it from here on
-    // The directory is trusted as it stands: each member's own header and check sum are
-    // checked when it is read, where a fault is reported with its number.
-    zip* archive = library.zip_open_from_source(source, ZIP_RDONLY, &failure);
-    library.zip_error_fini(&failure);
-    if (archive == nullptr) {
-        library.zip_source_free(source);  // closes the file
-        return nullptr;
-    }
-    std::unique_ptr<ZipArchive> opened(new ZipArchive(archive));
-    if (!opened->buildTree()) return nullptr;
-    return opened;
+ZipArchive::StopCheck ZipArchive::defaultStopCheck() {
+    return &stopRequested;
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::openBytes(std::span<const std::uint8_t> bytes) {
-    if (!mayHoldArchive(bytes) || zipLibrary() == nullptr) return nullptr;
-    const ZipLibrary& library = openedZipLibrary();
+std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::string& host_path, const Bounds& bounds,
+                                                 const StopCheck& stop) {
+    return open(ArchiveSource::openFile(host_path), bounds, stop);
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::openBytes(std::span<const std::uint8_t> bytes,
+                                                  const Bounds& bounds, const StopCheck& stop) {
+    return open(ArchiveSource::ofBytes(bytes), bounds, stop);
+}
+
+// Memory that runs out anywhere on the way is the error stop 14, never a crash, and never a
+// file taken for no archive.
+std::unique_ptr<ZipArchive> ZipArchive::open(std::unique_ptr<ArchiveSource> source,
+                                             const Bounds& bounds, const StopCheck& stop) {
+    try {
+        return openChecked(std::move(source), bounds, stop);
+    } catch (const std::bad_alloc&) {
+        throwOutOfMemory();
+    }
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::openChecked(std::unique_ptr<ArchiveSource> source,
+                                                    const Bounds& bounds, const StopCheck& stop) {
+    if (source == nullptr) return nullptr;
+    // Told without the library, which is loaded only for a file that holds a sound directory.
+    ArchiveDirectory directory;
+    if (directory.inspect(*source, bounds, stop) != ArchiveDirectory::Verdict::kSound) {
+        return nullptr;
+    }
+    const ZipLibrary* library = zipLibrary();
+    if (library == nullptr) return nullptr;
     zip_error_t failure;
-    library.zip_error_init(&failure);
-    zip_source_t* source =
-        library.zip_source_buffer_create(bytes.data(), bytes.size(), 0, &failure);
-    if (source == nullptr) {
-        library.zip_error_fini(&failure);
-        return nullptr;
+    library->zip_error_init(&failure);
+    source->watchForStop(&stop);
+    zip_source_t* library_source = source->makeLibrarySource(*library, &failure);
+    zip* archive = nullptr;
+    errno = 0;
+    if (library_source != nullptr) {
+        archive = library->zip_open_from_source(library_source, ZIP_RDONLY, &failure);
+        if (archive == nullptr) library->zip_source_free(library_source);
     }
-    zip* archive = library.zip_open_from_source(source, ZIP_RDONLY, &failure);
-    library.zip_error_fini(&failure);
+    const bool out_of_memory =
+        library->zip_error_code_zip(&failure) == ZIP_ER_MEMORY || errno == ENOMEM;
+    library->zip_error_fini(&failure);
     if (archive == nullptr) {
-        library.zip_source_free(source);
+        if (source->stopSeen()) throw EndRequest();
+        // The library tells a directory it could not read for want of memory as no archive
+        // at all; the directory is known to be sound by now, and the system's own error for
+        // the allocation that failed tells the shortage apart.
+        if (out_of_memory) throwOutOfMemory();
         return nullptr;
     }
-    std::unique_ptr<ZipArchive> opened(new ZipArchive(archive));
-    if (!opened->buildTree()) return nullptr;
+    std::unique_ptr<ZipArchive> opened(new ZipArchive(std::move(source), archive));
+    if (!opened->buildTree(directory, stop)) return nullptr;
+    opened->source_->watchForStop(nullptr);
     return opened;
 }
 
@@ -147,12 +115,27 @@ bool ZipArchive::nameIsUtf8(std::uint64_t index, const char* raw_name) const {
     // UTF-8 flag (or a Unicode path field) says otherwise. Asked for the name by those rules,
     // it hands back the stored bytes themselves when they are UTF-8, and a converted copy
     // when they are code page 437.
-    return library_.zip_get_name(archive_, index, ZIP_FL_ENC_STRICT) == raw_name;
+    errno = 0;
+    const char* strict_name = library_.zip_get_name(archive_, index, ZIP_FL_ENC_STRICT);
+    if (strict_name == nullptr) throwIfOutOfMemory();
+    return strict_name == raw_name;
 }
 
-bool ZipArchive::buildTree() {
+void ZipArchive::throwIfOutOfMemory() const {
+    if (library_.zip_error_code_zip(library_.zip_get_error(archive_)) == ZIP_ER_MEMORY ||
+        errno == ENOMEM) {
+        throwOutOfMemory();
+    }
+}
+
+// The library's entries must be the directory checked before it read them: the same count and
+// the same names, in order.
+bool ZipArchive::buildTree(const ArchiveDirectory& directory, const StopCheck& stop) {
     const zip_int64_t count = library_.zip_get_num_entries(archive_, 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) >= kNoMember) return false;
+    if (count < 0 || static_cast<std::uint64_t>(count) >= kNoMember ||
+        static_cast<std::uint64_t>(count) != directory.memberCount()) {
+        return false;
+    }
     nodes_.clear();
     nodes_.push_back(Node{});  // the top
 
@@ -161,9 +144,12 @@ bool ZipArchive::buildTree() {
     std::map<std::pair<EntryId, std::string_view>, EntryId> folders;
     nodes_.reserve(static_cast<std::size_t>(count) + 1);
     for (zip_int64_t index = 0; index < count; ++index) {
+        pollStop(stop);
         const auto member = static_cast<std::uint64_t>(index);
+        errno = 0;
         const char* raw_name = library_.zip_get_name(archive_, member, ZIP_FL_ENC_RAW);
-        if (raw_name == nullptr) return false;
+        if (raw_name == nullptr) throwIfOutOfMemory();
+        if (raw_name == nullptr || !directory.nameAgrees(member, raw_name)) return false;
         const bool utf8 = nameIsUtf8(member, raw_name);
         const archive_path::MemberPath path = archive_path::splitMemberName(raw_name);
         // A name that comes down to the top itself names nothing a lookup could reach.
@@ -248,6 +234,19 @@ std::optional<ZipArchive::EntryId> ZipArchive::folderAt(std::string_view path) c
         start = end + 1;
     }
     return folder;
+}
+
+std::string ZipArchive::pathOf(EntryId entry) const {
+    std::vector<std::string_view> parts;
+    for (EntryId at = entry; at != kTop && at < nodes_.size(); at = nodes_[at].parent) {
+        parts.push_back(nodes_[at].name);
+    }
+    std::string path;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if (!path.empty()) path += '/';
+        path += *part;
+    }
+    return path;
 }
 
 std::vector<ArchiveEntry> ZipArchive::entries(EntryId folder) const {

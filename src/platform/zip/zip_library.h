@@ -23,9 +23,8 @@ namespace zelk {
     X(zip_get_name) \
     X(zip_get_num_entries) \
     X(zip_open_from_source) \
-    X(zip_source_buffer_create) \
-    X(zip_source_filep_create) \
     X(zip_source_free) \
+    X(zip_source_function_create) \
     X(zip_stat_index) \
     X(zip_stat_init)
 // clang-format on

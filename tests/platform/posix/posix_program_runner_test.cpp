@@ -1,0 +1,71 @@
+// Another program run without a shell: found on the search path or by its path, its arguments
+// given as they are, its status and its output where they belong.
+#include "platform/posix/posix_program_runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+
+namespace zelk {
+namespace {
+
+// A program that writes its arguments, one a line, beside itself, then ends with the status
+// its first argument names.
+constexpr std::string_view kEcho =
+    "#!/bin/sh\n"
+    "for word in \"$@\"; do printf '%s\\n' \"$word\"; done > \"$(dirname \"$0\")/said\"\n"
+    "exit \"$1\"\n";
+
+TEST(PosixProgramRunner, FindsAProgramByItsPathOrOnTheSearchPath) {
+    testing::TempFolder scratch;
+    scratch.writeFile("bin/tool", kEcho);
+    scratch.writeFile("bin/plain", "not a program");
+    ASSERT_EQ(::chmod((scratch / "bin/tool").c_str(), 0755), 0);
+    PosixProgramRunner programs;
+    EXPECT_EQ(programs.find(scratch / "bin/tool"), scratch / "bin/tool");
+    EXPECT_EQ(programs.find(scratch / "bin/plain"), "");  // not to be run
+    EXPECT_EQ(programs.find(scratch / "bin"), "");        // a folder
+    EXPECT_EQ(programs.find(scratch / "bin/none"), "");
+
+    const char* before = std::getenv("PATH");
+    const std::string saved = before == nullptr ? "" : before;
+    ::setenv("PATH", ("/nowhere::" + scratch / "bin").c_str(), 1);
+    EXPECT_EQ(programs.find("tool"), scratch / "bin/tool");
+    EXPECT_EQ(programs.find("plain"), "");
+    EXPECT_EQ(programs.find(std::string("to\0ol", 5)), "");
+    ::setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(PosixProgramRunner, PassesEachArgumentAsItStandsAndTellsTheStatus) {
+    testing::TempFolder scratch;
+    scratch.writeFile("tool", kEcho);
+    ASSERT_EQ(::chmod((scratch / "tool").c_str(), 0755), 0);
+    PosixProgramRunner programs;
+    const std::vector<std::string> arguments = {"3", "--site=a b; rm -rf x", "$(touch y)", "*"};
+    const ProgramRunner::Ended ended = programs.run(scratch / "tool", arguments);
+    EXPECT_EQ(ended.status, 3);
+    EXPECT_EQ(testing::fileBytes(scratch / "said"), "3\n--site=a b; rm -rf x\n$(touch y)\n*\n");
+
+    EXPECT_EQ(programs.run("/bin/sh", {"-c", "kill -TERM $$"}).status, 128 + SIGTERM);
+    const ProgramRunner::Ended missing = programs.run(scratch / "none", {});
+    EXPECT_FALSE(missing.status);
+    EXPECT_NE(missing.failure.find("No such file"), std::string::npos) << missing.failure;
+}
+
+TEST(PosixProgramRunner, ItsOutputGoesToTheStandardError) {
+    PosixProgramRunner programs;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(programs.run("/bin/sh", {"-c", "echo out; echo err >&2"}).status, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "out\nerr\n");
+}
+
+}  // namespace
+}  // namespace zelk

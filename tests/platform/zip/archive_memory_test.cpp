@@ -1,0 +1,146 @@
+// The real program meeting an archive while memory runs out, or while it is asked to end: every
+// allocation on the way made the first to fail (a preloaded library), the address space made
+// too small at every size around what the archive needs (as `ulimit -v`), on the command line
+// and at the prompt; an end signal while the archive opens at the prompt. Not with the address
+// sanitizer, which can neither be preloaded after nor live in a small address space.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+#include "support/program_run.h"
+#include "support/pseudo_terminal.h"
+#include "support/raw_zip.h"
+#include "support/temp_folder.h"
+#include "support/zip_builder.h"
+
+namespace zelk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+#if !defined(__SANITIZE_ADDRESS__)
+
+// A magazine that opens, and the terminal host's refusal of a standard input that is no
+// terminal, which ends the run right after it: the whole path of a MAGAZINE on the command line.
+constexpr int kNoTerminalStatus = 5;
+constexpr int kOutOfMemoryStatus = 14;
+const std::string kOutOfMemoryReport = "\nError 14\n";
+constexpr std::uint64_t kStep = 256 * 1024;
+
+void writeMagazine(const TempFolder& folder, const std::string& name) {
+    ZipBuilder zip;
+    zip.add("VIEW.DAT", "1\r\nA.TXT      The article\r\n");
+    zip.add("A.TXT", "The article's one line.\r\n");
+    ASSERT_TRUE(zip.write(folder / name));
+}
+
+ProgramRun commandLine(const TempFolder& folder, const std::string& magazine) {
+    ProgramRun run;
+    run.argv = {viewerProgram(), "--terminal=cells", magazine};
+    run.environment = headlessEnvironment();
+    run.working_folder = folder.path();
+    return run;
+}
+
+TEST(ArchiveMemory, EveryAllocationOfTheOpeningThatFailsIsError14OnTheCommandLine) {
+    TempFolder folder;
+    writeMagazine(folder, "m.zip");
+    ProgramRun run = commandLine(folder, "m.zip");
+    run.environment["LD_PRELOAD"] = ZELK_FAILING_ALLOCATIONS;
+    run.environment["ZELK_FAIL_ALLOCATIONS_AFTER_OPENING"] = "m.zip";
+    // From the archive's opening on, each allocation in turn is the first to fail, until the
+    // run gets past them all.
+    constexpr int kMostAllocations = 2000;
+    int spared = 0;
+    for (; spared < kMostAllocations; ++spared) {
+        SCOPED_TRACE(::testing::Message() << spared << " allocations spared");
+        run.environment["ZELK_FAIL_ALLOCATIONS_FROM"] = std::to_string(spared);
+        const ProgramEnd end = runProgram(run);
+        ASSERT_TRUE(end.status.has_value());
+        if (*end.status == kNoTerminalStatus) break;
+        ASSERT_EQ(*end.status, kOutOfMemoryStatus) << end.standard_error;
+        ASSERT_EQ(end.standard_error, kOutOfMemoryReport);
+    }
+    EXPECT_GT(spared, 10) << "the opening allocates, in the archive library and here";
+    EXPECT_LT(spared, kMostAllocations);
+}
+
+// The archive's directory takes megabytes; under every limit of the address space from a few
+// megabytes below what the run needs up to it, the run ends with error 14, never by a signal,
+// never as a magazine not found.
+TEST(ArchiveMemory, AnAddressSpaceTooSmallForTheArchiveIsError14) {
+    constexpr int kMembers = 60000;
+    TempFolder folder;
+    RawZip zip;
+    zip.add("VIEW.DAT", "1\r\nM1.TXT\r\n");
+    for (int member = 1; member < kMembers; ++member) zip.add("M" + std::to_string(member), "x");
+    ASSERT_TRUE(zip.write(folder / "big.zip"));
+    ProgramRun run = commandLine(folder, "big.zip");
+
+    // The least limit, in steps, at which the run gets through.
+    std::uint64_t too_small = 0;
+    std::uint64_t enough = std::uint64_t{1} << 30;
+    run.address_space_bytes = enough;
+    ASSERT_EQ(runProgram(run).status, kNoTerminalStatus);
+    while (enough - too_small > kStep) {
+        run.address_space_bytes = (too_small + enough) / 2;
+        const ProgramEnd end = runProgram(run);
+        (end.status == kNoTerminalStatus ? enough : too_small) = run.address_space_bytes;
+    }
+    constexpr int kLimitsBelow = 16;
+    for (int below = 1; below <= kLimitsBelow; ++below) {
+        run.address_space_bytes = enough - static_cast<std::uint64_t>(below) * kStep;
+        SCOPED_TRACE(::testing::Message() << run.address_space_bytes / 1024 << " KiB");
+        const ProgramEnd end = runProgram(run);
+        ASSERT_TRUE(end.status.has_value());
+        EXPECT_EQ(*end.status, kOutOfMemoryStatus) << end.standard_error;
+        EXPECT_EQ(end.standard_error, kOutOfMemoryReport);
+    }
+}
+
+// At the prompt, memory that runs out while the typed folder's archive opens is the error stop
+// 14, not the repair screen.
+TEST(ArchiveMemory, MemoryThatRunsOutAtThePromptIsError14) {
+    for (const char* spared : {"0", "10", "40"}) {
+        SCOPED_TRACE(::testing::Message() << spared << " allocations spared");
+        TempFolder folder;
+        writeMagazine(folder, "m.zip");
+        auto environment = headlessEnvironment();
+        environment["LD_PRELOAD"] = ZELK_FAILING_ALLOCATIONS;
+        environment["ZELK_FAIL_ALLOCATIONS_AFTER_OPENING"] = "m.zip";
+        environment["ZELK_FAIL_ALLOCATIONS_FROM"] = spared;
+        PseudoTerminal terminal({viewerProgram(), "--terminal=cells"}, environment, folder.path());
+        ASSERT_TRUE(terminal.readUntil("CONTINUE", 10s));
+        terminal.type("\r");
+        ASSERT_TRUE(terminal.readUntil("DIRECTORY"));
+        terminal.type("m.zip/\r");
+        EXPECT_EQ(terminal.waitForExit(), kOutOfMemoryStatus);
+        EXPECT_NE(terminal.output().find("Error 14"), std::string::npos) << terminal.output();
+        EXPECT_EQ(terminal.output().find("DOES NOT CONTAIN"), std::string::npos);
+    }
+}
+
+// SIGTERM arrives as the typed folder's archive opens: the opening ends at its next step and
+// the viewer makes its normal end, with no screen after the prompt.
+TEST(ArchiveMemory, AnEndSignalWhileTheArchiveOpensEndsTheViewerThere) {
+    TempFolder folder;
+    writeMagazine(folder, "m.zip");
+    auto environment = headlessEnvironment();
+    environment["LD_PRELOAD"] = ZELK_FAILING_ALLOCATIONS;
+    environment["ZELK_END_SIGNAL_AFTER_OPENING"] = "m.zip";
+    PseudoTerminal terminal({viewerProgram(), "--terminal=cells"}, environment, folder.path());
+    ASSERT_TRUE(terminal.readUntil("CONTINUE", 10s));
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.readUntil("DIRECTORY"));
+    terminal.type("m.zip/\r");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+    EXPECT_EQ(terminal.output().find("QUIT"), std::string::npos) << "the contents were shown";
+    EXPECT_EQ(terminal.output().find("DOES NOT CONTAIN"), std::string::npos);
+}
+
+#endif
+
+}  // namespace
+}  // namespace zelk::testing
