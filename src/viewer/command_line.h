@@ -17,7 +17,7 @@ namespace zelk {
 inline constexpr int kUsageExitStatus = 2;
 
 // What one export writes at most unless --max-size says otherwise: far more than any magazine
-// makes (the sample's site is 180 KB, an article of 1 MB some 10 MB), far less than an archive
+// makes (the sample's site is 166 KB, an article of 1 MB some 10 MB), far less than an archive
 // bomb would.
 inline constexpr std::uint64_t kDefaultExportMaxBytes = std::uint64_t{1} << 30;
 
