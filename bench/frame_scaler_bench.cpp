@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "platform/memory/memory_platform.h"
 #include "platform/window/frame_presenter.h"
 #include "platform/window/frame_scaler.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -43,8 +48,8 @@ void BM_FrameToWindow(benchmark::State& state) {
     const auto scale = static_cast<int>(state.range(0));
     ScaledWindow window(scale);
     for (auto _ : state) {
-        zelk::scaleFrame(window.frame, window.pixel_of_colour, scale, window.pixels.data(),
-                         window.pitch_bytes);
+        zelk::scaleFrame(zelk::pixelsOf(window.frame), window.pixel_of_colour, scale,
+                         window.pixels.data(), window.pitch_bytes);
         benchmark::DoNotOptimize(window.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -60,7 +65,7 @@ void BM_TwoTextRowsToWindowAtScale2(benchmark::State& state) {
     const zelk::FrameRegion two_rows{0, kTextRowHeightPx, zelk::Framebuffer::kWidthPx,
                                      3 * kTextRowHeightPx};
     for (auto _ : state) {
-        zelk::scaleRegion(window.frame, two_rows, window.pixel_of_colour, kScale,
+        zelk::scaleRegion(zelk::pixelsOf(window.frame), two_rows, window.pixel_of_colour, kScale,
                           window.pixels.data(), window.pitch_bytes);
         benchmark::DoNotOptimize(window.pixels.data());
         benchmark::ClobberMemory();
@@ -162,5 +167,56 @@ void BM_SharpPageTurnToFullHdWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SharpPageTurnToFullHdWindow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The machine's memory bandwidth, the bound on converting and sending a frame's pixels: a copy
+// of a buffer the size of a 1280x960 window (which the processor's last-level cache holds) and
+// of one of 256 MiB (which it does not), and stores that bypass the cache, as the scaler writes
+// the window's rows. Bytes processed count what is written.
+constexpr std::size_t kWindowBytes = 1280 * 960 * sizeof(std::uint32_t);
+constexpr std::size_t kBeyondCacheBytes = std::size_t{256} << 20;
+
+void BM_CopyMemory(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint8_t> from(bytes, 1);
+    std::vector<std::uint8_t> to(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_CopyMemory)
+    ->Arg(static_cast<std::int64_t>(kWindowBytes))
+    ->Arg(static_cast<std::int64_t>(kBeyondCacheBytes));
+
+#if defined(__SSE2__)
+void BM_StoresPastTheCache(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    constexpr std::size_t kPieceBytes = sizeof(__m128i);
+    const std::size_t pieces = bytes / kPieceBytes;
+    std::vector<std::uint8_t> buffer(bytes + kPieceBytes);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer.data()) % kPieceBytes;
+    auto* to =
+        reinterpret_cast<__m128i*>(buffer.data() + (kPieceBytes - misalignment) % kPieceBytes);
+    const __m128i value = _mm_set1_epi32(0x00AA00AA);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < pieces; ++i) _mm_stream_si128(to + i, value);
+        _mm_sfence();
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_StoresPastTheCache)
+    ->Arg(static_cast<std::int64_t>(kWindowBytes))
+    ->Arg(static_cast<std::int64_t>(kBeyondCacheBytes));
+#endif
 
 }  // namespace

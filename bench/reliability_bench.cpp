@@ -46,6 +46,12 @@ class EnterPlatform : public zelk::Platform {
     std::uint64_t tick_ = 0;
 };
 
+// Lowers the peak resident size to what the process holds now, so that what benchmarks before
+// this one held (the memory bandwidth's 512 MiB among them) is not taken for this one's peak.
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 double peakResidentMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -85,6 +91,7 @@ void BM_PageThroughAGibibyteArticle(benchmark::State& state) {
     viewer_state.entries[1] = kArticleName;
     viewer_state.selection = 1.0f;
 
+    resetPeakResident();
     const double before_mib = peakResidentMiB();
     std::uint64_t frames = 0;
     for (auto _ : state) {

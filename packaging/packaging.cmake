@@ -79,6 +79,10 @@ add_custom_target(zelk_packaging_files ALL
                           ${ZELK_SAMPLE_ARCHIVE})
 
 install(TARGETS zelkview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window host's module, in the package's private library folder: not a library for others,
+# so neither executable nor versioned.
+install(TARGETS zelk_window_module LIBRARY DESTINATION ${ZELK_WINDOW_MODULE_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${ZELK_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZELK_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${ZELK_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
@@ -91,9 +95,9 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/magazine DESTINATION ${ZELK_SAMPL
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${ZELK_SAMPLE_ARCHIVE} DESTINATION ${ZELK_SAMPLE_DIR})
 
-# The Debian package. Its run-time dependencies come from the shared libraries the program
-# links; the print service's library is loaded only when a page is printed, which dpkg-shlibdeps
-# cannot see, so it is a recommendation.
+# The Debian package. Its run-time dependencies come from the shared libraries the program and
+# the window's module link; the print service's library is loaded only when a page is printed,
+# which dpkg-shlibdeps cannot see, so it is a recommendation.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelkview)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

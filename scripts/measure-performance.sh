@@ -4,12 +4,16 @@
 #  - start: time from start to the first frame on screen, and peak memory (median of RUNS);
 #  - waiting: processor time and wake-ups while a screen waits for a key, for every screen that
 #    waits (title, prompt with a directory typed, menu, article page, repair screen);
-#  - keys: time from a key press to the frame it brings (median and 99th percentile), and the
-#    processor time the key costs the program and the X server, for the floor's redraw of a
-#    key, a menu step, a typed character and a page turn.
+#  - keys: time from a key press to the complete frame it brings (median and 99th percentile),
+#    the processor time the key costs the program and the X server, and the window's pixels
+#    drawn, for the floor's redraw of its whole window, a menu step, a
+#    typed character and a page turn; each series once with the X server, the program and the
+#    timer sharing one processor and once spread over four (taskset), the floor in each.
 # Keys are pressed and frames seen by build/key_to_frame (tools/key_to_frame.cpp), through the X
-# server's XTEST and DAMAGE extensions: no screenshot is taken while keys are timed.
-#
+# server's XTEST and DAMAGE extensions: no screenshot is taken while keys are timed. Keys start
+# PAUSE_MS apart, the floor's as the viewer's. The page turns are turned in an article of at
+# least 200 pages made here of the sample's articles, their Ctrl+Z taken out, so that every key
+# of the series turns a page.
 #
 # With "wayland" first, both programs run as native Wayland clients of a private weston (its X11
 # backend in the same Xvfb lends it a keyboard; its kiosk shell shows each client full screen
@@ -19,7 +23,12 @@
 #
 # Usage: scripts/measure-performance.sh [wayland] [RUNS]   (after `make build`; RUNS: 10)
 #   VIEWER=path   measures another build of the viewer beside the same floor
+#   BEFORE=path   also measures this build of the viewer in the same run, each start and each
+#                 key series beside the others' (start-up, memory and keys; not the waiting)
 #   KEYS=n        key presses timed in each series (default 200)
+#   PAUSE_MS=n    from one key press to the next (default 100)
+#   CPUS_ONE, CPUS_FOUR   the processors of the two pinnings (taskset lists; default the
+#                 machine's last one and last four); start-up and waiting run on CPUS_FOUR
 #   IDLE_SECONDS  how long each waiting screen is watched (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,11 +41,18 @@ runs=${1:-10}
 keys=${KEYS:-200}
 keys=$(( keys + keys % 2 ))  # even: each series of two keys in turn ends where it began
 idle_seconds=${IDLE_SECONDS:-5}
+pause_ms=${PAUSE_MS:-100}
+processors=$(nproc)
+cpus_one=${CPUS_ONE:-$(( processors - 1 ))}
+cpus_four=${CPUS_FOUR:-$(( processors > 4 ? processors - 4 : 0 ))-$(( processors - 1 ))}
+cpus=$cpus_four
 build=${BUILD:-build}
 viewer=$(realpath "${VIEWER:-$build/zelkview}")
 floor=$(realpath "$build/sdl_floor")
+before=
+[ -z "${BEFORE:-}" ] || before=$(realpath "$BEFORE")
 timer=$(realpath "$build/key_to_frame")
-for program in "$viewer" "$floor"; do
+for program in "$viewer" "$floor" ${before:+"$before"}; do
     [ -x "$program" ] || { echo "$program is missing: build first (make build)" >&2; exit 1; }
 done
 [ -x "$timer" ] || {
@@ -61,7 +77,8 @@ cleanup() {
 }
 trap cleanup EXIT
 mkfifo "$work/fd"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/fd" >/dev/null 2>&1 &
+taskset -c "$cpus" Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
+    3>"$work/fd" >/dev/null 2>&1 &
 xvfb=$!
 read -r number <"$work/fd"
 export DISPLAY=":$number"
@@ -128,7 +145,7 @@ window_of() {
 # program's first frame shows in it).
 launch() {
     local program=$1 folder=$2
-    (cd "$folder" && exec "${client_env[@]}" "$program") 2>"$work/stderr" &
+    (cd "$folder" && exec taskset -c "$cpus" "${client_env[@]}" "$program") 2>"$work/stderr" &
     pid=$!
     if [ "$mode" = wayland ]; then
         window=$weston_window
@@ -158,7 +175,7 @@ finish() {
 }
 
 # Waits until the window has gone this many milliseconds without being drawn.
-settle() { "$timer" "$window" settle "${1:-500}"; }
+settle() { taskset -c "$cpus" "$timer" "$window" settle "${1:-500}"; }
 
 # Presses keys by name, each once, each when the screen the one before led to is drawn (the
 # menu drops keys typed ahead of it).
@@ -216,49 +233,49 @@ time_keys() {
     [ "$mode" = x11 ] || return 0
     local series=$1
     shift
-    "$timer" "$window" keys "$keys" "$pid" "$xvfb" "$@" >"$work/$series"
+    taskset -c "$cpus" "$timer" "$window" keys "$keys" "$pid" "$xvfb" "$pause_ms" "$@" \
+        >"$work/$series"
 }
 
-# A magazine of one article long enough for every timed page turn, made of the sample's own
-# articles, and an empty folder for the repair screen.
+# Pins the X server (all its threads) and everything started from now on to the processors.
+pin() {
+    cpus=$1
+    taskset -a -pc "$cpus" "$xvfb" >/dev/null
+}
+
+# A magazine of one article of at least 200 pages, and more than the page turns timed, made of
+# the sample's articles with their Ctrl+Z (the end of a file's data) taken out; and an empty
+# folder for the repair screen.
 mkdir -p "$work/long" "$work/empty"
 : >"$work/long/LONG.TXT"
 printf '1\r\nLONG.TXT    A long read\r\n' >"$work/long/VIEW.DAT"
-while [ "$(wc -l <"$work/long/LONG.TXT")" -lt $(( 24 * (keys + 2) )) ]; do
-    cat examples/magazine/*.TXT >>"$work/long/LONG.TXT"
+pages=$(( keys + 2 > 200 ? keys + 2 : 200 ))
+while [ "$(wc -l <"$work/long/LONG.TXT")" -lt $(( 24 * pages )) ]; do
+    cat examples/magazine/*.TXT | tr -d '\032' >>"$work/long/LONG.TXT"
 done
 
 echo "start-up, $runs runs each ..." >&2
-: >"$work/floor_start"; : >"$work/viewer_start"; : >"$work/waiting"
+: >"$work/floor_start"; : >"$work/viewer_start"; : >"$work/before_start"; : >"$work/waiting"
 for _ in $(seq "$runs"); do
     measure_start "$floor" >>"$work/floor_start"
+    [ -z "$before" ] || measure_start "$before" >>"$work/before_start"
     measure_start "$viewer" >>"$work/viewer_start"
 done
 
-echo "the floor: waiting$([ "$mode" = x11 ] && echo ", and $keys keys") ..." >&2
+echo "the floor: waiting ..." >&2
 launch_for_keys "$floor" examples/magazine
 watch_waiting "sdl_floor"
-time_keys floor_keys space
 finish
 
-echo "the viewer on the sample magazine: every screen waiting, $keys menu steps and characters ..." >&2
+echo "the viewer on the sample magazine: every screen waiting ..." >&2
 launch_for_keys "$viewer" examples/magazine
 watch_waiting "title"
-press Return
-time_keys typed_keys a BackSpace
-press period slash
+press Return period slash
 watch_waiting "prompt, ./ typed"
 press Return
 watch_waiting "menu"
-time_keys menu_keys Down Up
 press Down Return
 watch_waiting "article page"
-finish
-
-echo "the viewer: $keys page turns ..." >&2
-launch_for_keys "$viewer" "$work/long"
-press Return Return Return
-time_keys page_keys Return
 finish
 
 echo "the viewer: the repair screen ..." >&2
@@ -266,6 +283,38 @@ launch_for_keys "$viewer" "$work/empty"
 press Return Return
 watch_waiting "repair"
 finish
+
+# The viewer's key series: a typed character and a menu step on the sample magazine, and page
+# turns in the long article; the files are named after the build (after, before).
+time_viewer_keys() {
+    local program=$1 build_name=$2 on=$3
+    launch_for_keys "$program" examples/magazine
+    press Return
+    time_keys "typed_keys.$build_name.$on" a BackSpace
+    press period slash Return
+    time_keys "menu_keys.$build_name.$on" Down Up
+    finish
+    launch_for_keys "$program" "$work/long"
+    press Return Return Return
+    time_keys "page_keys.$build_name.$on" Return
+    finish
+}
+
+# Every key series, on the processors given: the floor's redraw, then each build's.
+time_series() {
+    local on=$1
+    pin "$2"
+    echo "$keys keys in each series, $on, $pause_ms ms apart ..." >&2
+    launch_for_keys "$floor" examples/magazine
+    time_keys "floor_keys.$on" space
+    finish
+    [ -z "$before" ] || time_viewer_keys "$before" before "$on"
+    time_viewer_keys "$viewer" after "$on"
+}
+if [ "$mode" = x11 ]; then
+    time_series one "$cpus_one"
+    time_series four "$cpus_four"
+fi
 
 # The value at a fraction of the sorted column $2 of file $1: 0.5 the median, 0.99 the 99th
 # percentile (the smallest value that at least that share of the runs does not exceed).
@@ -279,30 +328,46 @@ ms() { awk -v us="$1" 'BEGIN {printf "%.2f", us / 1000}'; }
 f_ms=$(quantile "$work/floor_start" 1 0.5); f_kb=$(quantile "$work/floor_start" 2 0.5)
 v_ms=$(quantile "$work/viewer_start" 1 0.5); v_kb=$(quantile "$work/viewer_start" 2 0.5)
 echo
-echo "| start (median of $runs runs, $mode) | sdl_floor | zelkview | ratio |"
-echo "|---|---|---|---|"
-echo "| start to first frame, ms | $f_ms | $v_ms | $(ratio "$v_ms" "$f_ms") |"
-echo "| peak memory (VmHWM), kB | $f_kb | $v_kb | $(ratio "$v_kb" "$f_kb") |"
-
+if [ -n "$before" ]; then
+    b_ms=$(quantile "$work/before_start" 1 0.5); b_kb=$(quantile "$work/before_start" 2 0.5)
+    echo "| start (median of $runs runs, $mode) | sdl_floor | before | ratio | zelkview | ratio |"
+    echo "|---|---|---|---|---|---|"
+    echo "| start to first frame, ms | $f_ms | $b_ms | $(ratio "$b_ms" "$f_ms") | $v_ms | $(ratio "$v_ms" "$f_ms") |"
+    echo "| peak memory (VmHWM), kB | $f_kb | $b_kb | $(ratio "$b_kb" "$f_kb") | $v_kb | $(ratio "$v_kb" "$f_kb") |"
+else
+    echo "| start (median of $runs runs, $mode) | sdl_floor | zelkview | ratio |"
+    echo "|---|---|---|---|"
+    echo "| start to first frame, ms | $f_ms | $v_ms | $(ratio "$v_ms" "$f_ms") |"
+    echo "| peak memory (VmHWM), kB | $f_kb | $v_kb | $(ratio "$v_kb" "$f_kb") |"
+fi
 echo
 echo "| waiting for a key (${idle_seconds} s, $mode) | processor, % of one core | wake-ups a second |"
 echo "|---|---|---|"
 while IFS='|' read -r name cpu wakeups; do echo "| $name | $cpu | $wakeups |"; done <"$work/waiting"
 
 [ "$mode" = x11 ] || exit 0
-f_median=$(quantile "$work/floor_keys" 1 0.5); f_p99=$(quantile "$work/floor_keys" 1 0.99)
-f_cpu=$(quantile "$work/floor_keys" 2 0.5)
+mb() { awk -v px="$1" 'BEGIN {printf "%.2f", px * 4 / 1e6}'; }
 echo
-echo "| $keys keys each | key to frame, median ms | p99 ms | ratios to the floor | processor a key, median ms | ratio | X server a key, median ms |"
-echo "|---|---|---|---|---|---|---|"
-for series in floor_keys menu_keys typed_keys page_keys; do
-    case $series in
-        floor_keys) name="sdl_floor: redraw of the window" ;;
-        menu_keys) name="menu step (Down, Up)" ;;
-        typed_keys) name="typed character (a, BackSpace)" ;;
-        page_keys) name="page turn (Enter)" ;;
-    esac
-    median=$(quantile "$work/$series" 1 0.5); p99=$(quantile "$work/$series" 1 0.99)
-    cpu=$(quantile "$work/$series" 2 0.5); server=$(quantile "$work/$series" 3 0.5)
-    echo "| $name | $(ms "$median") | $(ms "$p99") | $(ratio "$median" "$f_median"), $(ratio "$p99" "$f_p99") | $(ms "$cpu") | $(ratio "$cpu" "$f_cpu") | $(ms "$server") |"
+echo "| $keys keys each, $pause_ms ms apart | processors | key to frame, median ms | p99 ms | ratios to the floor | processor a key, median ms | ratio | X server a key, median ms | ratio | drawn, MB |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+for on in one four; do
+    floor_keys=$work/floor_keys.$on
+    f_median=$(quantile "$floor_keys" 1 0.5); f_p99=$(quantile "$floor_keys" 1 0.99)
+    f_cpu=$(quantile "$floor_keys" 2 0.5); f_server=$(quantile "$floor_keys" 3 0.5)
+    for series in floor_keys ${before:+menu_keys.before typed_keys.before page_keys.before} \
+        menu_keys.after typed_keys.after page_keys.after; do
+        case $series in
+            floor_keys) name="sdl_floor: redraw of the window" ;;
+            menu_keys.*) name="menu step (Down, Up)" ;;
+            typed_keys.*) name="typed character (a, BackSpace)" ;;
+            page_keys.*) name="page turn (Enter)" ;;
+        esac
+        case $series in
+            *.before) name="before: $name" ;;
+        esac
+        file=$work/$series.$on
+        median=$(quantile "$file" 1 0.5); p99=$(quantile "$file" 1 0.99)
+        cpu=$(quantile "$file" 2 0.5); server=$(quantile "$file" 3 0.5)
+        echo "| $name | $on | $(ms "$median") | $(ms "$p99") | $(ratio "$median" "$f_median"), $(ratio "$p99" "$f_p99") | $(ms "$cpu") | $(ratio "$cpu" "$f_cpu") | $(ms "$server") | $(ratio "$server" "$f_server") | $(mb "$(quantile "$file" 4 0.5)") |"
+    done
 done

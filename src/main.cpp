@@ -30,8 +30,8 @@
 #include "platform/print/cups_printer_port.h"
 #include "platform/print/file_printer_port.h"
 #include "platform/terminal/terminal_platform.h"
-#include "platform/window/sdl_platform.h"
-#include "platform/window/stop_report_box.h"
+#include "platform/window_loader/no_window_platform.h"
+#include "platform/window_loader/window_module.h"
 #include "platform/zip/posix_zip_file_system.h"
 #include "viewer/command_line.h"
 #include "viewer/stop_explanation.h"
@@ -95,10 +95,13 @@ std::unique_ptr<zelk::Platform> choosePlatform(zelk::DisplayChoice choice,
                                                zelk::WindowScaling scaling) {
     using zelk::DisplayChoice;
     using zelk::TerminalMode;
-    const auto window = [scaling] {
-        return std::make_unique<zelk::SdlPlatform>(scaling == zelk::WindowScaling::kInteger
-                                                       ? zelk::PictureScaling::kWholeNumbers
-                                                       : zelk::PictureScaling::kSharp);
+    const auto window = [scaling]() -> std::unique_ptr<zelk::Platform> {
+        const zelk::WindowEntry* entry =
+            zelk::window_module::displayMayBeThere() ? zelk::window_module::entry() : nullptr;
+        if (entry == nullptr) return std::make_unique<zelk::NoWindowPlatform>();
+        return entry->make_platform(scaling == zelk::WindowScaling::kInteger
+                                        ? zelk::WindowScalingRule::kWholeNumbers
+                                        : zelk::WindowScalingRule::kSharp);
     };
     const auto terminal = [](TerminalMode mode) {
         return std::make_unique<zelk::TerminalPlatform>(mode, STDIN_FILENO, STDOUT_FILENO);
@@ -217,8 +220,11 @@ int main(int argc, char** argv) try {
     zelk::StopExplanation(viewer, host_parts).write(stderr);
     // Started from a launcher, nobody reads the terminal: the report is shown once more where
     // the person looks, now that the window has closed.
-    if (command_line.desktop && !viewer.stopReport().empty())
-        zelk::showStopReportBox(viewer.stopReport(), zelk::errorMeaning(status));
+    if (command_line.desktop && !viewer.stopReport().empty() &&
+        zelk::window_module::displayMayBeThere()) {
+        if (const zelk::WindowEntry* window = zelk::window_module::entry())
+            window->show_stop_report_box(viewer.stopReport(), zelk::errorMeaning(status));
+    }
     return status;
 } catch (const zelk::FatalError& stop) {
     // The viewer's run and the export make their own stops; this is one met outside both, as

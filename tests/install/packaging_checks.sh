@@ -5,7 +5,8 @@
 #   packaging_checks.sh CHECK BUILD_DIR SCRATCH_DIR
 #
 # "install" and "package" make the installed tree and the Debian package in SCRATCH_DIR; the
-# other checks read what they made. ZELK_APP_ID and ZELK_VERSION come from the build.
+# other checks read what they made. ZELK_APP_ID, ZELK_VERSION and ZELK_WINDOW_MODULE (the window
+# host's module, under the prefix) come from the build.
 set -euo pipefail
 
 check=$1
@@ -16,6 +17,7 @@ source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 package_dir="$scratch/package"
 app_id=${ZELK_APP_ID:?}
 version=${ZELK_VERSION:?}
+window_module=${ZELK_WINDOW_MODULE:?}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -27,6 +29,7 @@ fail() {
 expected_files() {
     cat <<EOF
 usr/bin/zelkview
+usr/$window_module
 usr/share/applications/$app_id.desktop
 usr/share/doc/zelkview/README.md
 usr/share/doc/zelkview/changelog.gz
@@ -63,6 +66,9 @@ case "$check" in
         diff <(echo "$expected") <(echo "$actual") ||
             fail "the installed files differ from the list (< expected, > installed)"
         gzip -t "$root/usr/share/man/man1/zelkview.1.gz" || fail "the manual page is not gzipped"
+        # The installed program finds its window module from its own place.
+        [ "$(stat -c %a "$root/usr/$window_module")" = 644 ] ||
+            fail "the window module is not mode 644"
         ;;
     desktop_entry)
         # desktop-file-validate exits 0 even when it reports an error: any output fails.
@@ -86,7 +92,7 @@ case "$check" in
         deb=$(the_package)
         # The package names in Depends, one a line, without their versions.
         depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{print $1}')
-        for library in libc6 libsdl2-2.0-0 libx11-6; do
+        for library in libc6 libsdl2-2.0-0 libx11-6 libwayland-client0; do
             grep -qx "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
         done
         [ "$(dpkg-deb -f "$deb" Recommends)" = libcups2 ] || fail "libcups2 is not recommended"
@@ -116,6 +122,26 @@ case "$check" in
         rm -rf "$scratch/site"
         timeout 60 "$unpacked/usr/bin/zelkview" --export "$scratch/site" "$sample/ZELK.ZIP" \
             >/dev/null || fail "the sample archive does not export"
+        # The unpacked program finds its window module from its own place, when a window opens
+        # on a private X server.
+        rm -f "$scratch/display_fd"
+        mkfifo "$scratch/display_fd"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display_fd" \
+            >/dev/null 2>&1 &
+        xvfb=$!
+        trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$scratch/display_fd"' EXIT
+        read -r display <"$scratch/display_fd" || fail "Xvfb did not start"
+        DISPLAY=":$display" "$unpacked/usr/bin/zelkview" 2>"$scratch/window.log" &
+        viewer=$!
+        module="$unpacked/usr/$window_module"
+        for _ in $(seq 100); do
+            grep -qF "$module" "/proc/$viewer/maps" 2>/dev/null && break
+            sleep 0.05
+        done
+        found=$(grep -cF "$module" "/proc/$viewer/maps" 2>/dev/null || true)
+        kill "$viewer" 2>/dev/null || true
+        wait "$viewer" 2>/dev/null || true
+        [ "${found:-0}" -gt 0 ] || fail "the window did not load $module: $(cat "$scratch/window.log")"
         ;;
     *)
         fail "unknown check $check"

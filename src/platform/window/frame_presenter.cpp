@@ -1,7 +1,6 @@
 #include "platform/window/frame_presenter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <span>
 
@@ -15,11 +14,6 @@ namespace zelk {
 
 namespace {
 
-// Changed rows closer together than a text row go out as one rectangle: converting the few
-// unchanged rows between them costs less than one more rectangle for the window to send, and a
-// page of text becomes one rectangle instead of one for each line of glyphs.
-constexpr int kLongestJoinedGapPx = 16;
-
 // A whole-number scale is kept while it leaves at most this share of the width or the height
 // unused: 1 in 4.
 constexpr int kLargestUnusedShareDenominator = 4;
@@ -32,6 +26,16 @@ PictureLayout centred(int window_width_px, int window_height_px, int width_px, i
                       int whole_scale) {
     return {(window_width_px - width_px) / 2, (window_height_px - height_px) / 2, width_px,
             height_px, whole_scale};
+}
+
+// A rectangle's cost in the rows of a chunk as the picture shows them (at least one).
+int rectangleCostInChunkRows(const PictureLayout& layout) {
+    const std::size_t chunk_row_bytes =
+        static_cast<std::size_t>(layout.width_px / kChunksInRow) *
+        static_cast<std::size_t>(std::max(1, layout.height_px / Framebuffer::kHeightPx)) *
+        sizeof(std::uint32_t);
+    return static_cast<int>(
+        std::max<std::size_t>(1, FramePresenter::kRectangleCostBytes / chunk_row_bytes));
 }
 
 bool leavesTooMuchUnused(int window_px, int picture_px) {
@@ -106,7 +110,7 @@ void FramePresenter::takeFrame(const Framebuffer& frame, const FrameRegion& chan
     for (int y = top; y < bottom; ++y) {
         // Most rows of a region are as shown already (the black between lines of text): one
         // comparison of the whole row finds them.
-        if (std::memcmp(frame.row(y).data() + left, shown_.row(y).data() + left, width) != 0) {
+        if (std::memcmp(frame.row(y).data() + left, shownRow(y) + left, width) != 0) {
             takeRow(frame, y, left, right);
         }
     }
@@ -116,7 +120,7 @@ void FramePresenter::takeFrame(const Framebuffer& frame, const FrameRegion& chan
 // among them that differ from the shown ones.
 void FramePresenter::takeRow(const Framebuffer& frame, int y_px, int left_px, int right_px) {
     const std::uint8_t* in = frame.row(y_px).data();
-    std::uint8_t* shown = shown_.row(y_px).data();
+    std::uint8_t* shown = shownRow(y_px);
     // Noted in a copy of the row's bits, which stays in registers, and stored once.
     ChunkMask mask = changed_[static_cast<std::size_t>(y_px)];
     const auto note = [&mask](int chunk, bool differs) {
@@ -193,69 +197,88 @@ void FramePresenter::drawWhole(const WindowPixels& window, const PixelOfColour& 
     fill(window, right_px, layout.top_px, window.width_px, bottom_px, black);
     std::uint8_t* picture = pictureStart(window, layout);
     if (layout.whole_scale == 0) {
-        sharp_->draw(shown_, pixel_of_colour, {0, layout.width_px}, {0, layout.height_px}, picture,
+        sharp_->draw(shown(), pixel_of_colour, {0, layout.width_px}, {0, layout.height_px}, picture,
                      window.pitch_bytes);
     } else {
-        scaleFrame(shown_, pixel_of_colour, layout.whole_scale, picture, window.pitch_bytes);
+        scaleFrame(shown(), pixel_of_colour, layout.whole_scale, picture, window.pitch_bytes);
     }
     written_.push_back({0, 0, window.width_px, window.height_px});
 }
 
 void FramePresenter::drawChangedChunks(const WindowPixels& window,
                                        const PixelOfColour& pixel_of_colour) {
-    const PictureLayout layout = layoutOf(window);
-    std::uint8_t* picture = pictureStart(window, layout);
-    const auto changed = [this](int y) {
-        const ChunkMask& mask = changed_[static_cast<std::size_t>(y)];
-        return std::any_of(mask.begin(), mask.end(), [](std::uint64_t bits) { return bits != 0; });
-    };
-    int y = 0;
-    while (y < Framebuffer::kHeightPx) {
-        if (!changed(y)) {
-            ++y;
-            continue;
-        }
-        // A band of changed rows, gaps shorter than a text row included, sent as one rectangle
-        // as wide as its changes.
-        int last_changed = y;
-        for (int next = y + 1;
-             next < Framebuffer::kHeightPx && next - last_changed <= kLongestJoinedGapPx; ++next) {
-            if (changed(next)) last_changed = next;
-        }
-        ChunkSpan span;
-        for (int row = y; row <= last_changed; ++row) widenSpan(row, span);
-        const int left_px = span.first * kChunkPx;
-        const int right_px = std::min(span.end * kChunkPx, Framebuffer::kWidthPx);
-        if (layout.whole_scale == 0) {
-            // The band's rectangle whole: between whole-number scales a chunk is no whole number
-            // of device pixels, and the rows and columns at its edges mix in its neighbours.
-            const SharpScaler::Span columns = sharp_->columnsOf(left_px, right_px);
-            const SharpScaler::Span rows = sharp_->rowsOf(y, last_changed + 1);
-            sharp_->draw(shown_, pixel_of_colour, columns, rows, picture, window.pitch_bytes);
-            written_.push_back({layout.left_px + columns.first, layout.top_px + rows.first,
-                                columns.end - columns.first, rows.end - rows.first});
-        } else {
-            const int scale = layout.whole_scale;
-            scaleChunks(
-                shown_, y,
-                std::span<const ChunkMask>(changed_).subspan(
-                    static_cast<std::size_t>(y), static_cast<std::size_t>(last_changed + 1 - y)),
-                pixel_of_colour, scale, picture, window.pitch_bytes);
-            written_.push_back({layout.left_px + left_px * scale, layout.top_px + y * scale,
-                                (right_px - left_px) * scale, (last_changed + 1 - y) * scale});
-        }
-        y = last_changed + 1;
-    }
+    convertChangedChunks(window, pixel_of_colour);
+    sendWideOnesAsWholeRows(window.width_px);
 }
 
-// Widens the span to hold the row's changed chunks.
-void FramePresenter::widenSpan(int y_px, ChunkSpan& span) const {
-    const ChunkMask& mask = changed_[static_cast<std::size_t>(y_px)];
-    for (std::size_t word = 0; word < mask.size(); ++word) {
-        if (mask[word] == 0) continue;
-        const int offset = static_cast<int>(word) * kChunkMaskBits;
-        span.first = std::min(span.first, offset + std::countr_zero(mask[word]));
-        span.end = std::max(span.end, offset + kChunkMaskBits - std::countl_zero(mask[word]));
+// A rectangle across most of the window goes out as whole rows of it. Whole rows are one block
+// of the window's memory, which the X server copies in one plain copy; a narrower rectangle
+// costs it a copy through a scratch picture, 1.8 times the time for each byte (measured on
+// Xvfb, the pixels not in the cache). Whole rows that meet or overlap go out as one rectangle,
+// and a rectangle inside them goes with them.
+void FramePresenter::sendWideOnesAsWholeRows(int window_width_px) {
+    const auto whole_rows = [window_width_px](const WindowRect& rect) {
+        return rect.x_px == 0 && rect.width_px == window_width_px;
+    };
+    for (WindowRect& rect : written_) {
+        if (rect.width_px * kWholeRowsShareDenominator >=
+            window_width_px * kWholeRowsShareNumerator) {
+            rect = {0, rect.y_px, window_width_px, rect.height_px};
+        }
+    }
+    std::sort(written_.begin(), written_.end(), [](const WindowRect& a, const WindowRect& b) {
+        return a.y_px != b.y_px ? a.y_px < b.y_px : a.x_px < b.x_px;
+    });
+    sending_.clear();
+    std::size_t band = 0;
+    bool in_band = false;
+    for (const WindowRect& rect : written_) {
+        const bool reached = in_band && rect.y_px <= sending_[band].y_px + sending_[band].height_px;
+        if (whole_rows(rect) && reached) {
+            const int bottom_px = std::max(sending_[band].y_px + sending_[band].height_px,
+                                           rect.y_px + rect.height_px);
+            sending_[band].height_px = bottom_px - sending_[band].y_px;
+            continue;
+        }
+        if (reached && rect.y_px + rect.height_px <= sending_[band].y_px + sending_[band].height_px)
+            continue;
+        sending_.push_back(rect);
+        if (whole_rows(rect)) {
+            band = sending_.size() - 1;
+            in_band = true;
+        }
+    }
+    std::swap(written_, sending_);
+}
+
+void FramePresenter::convertChangedChunks(const WindowPixels& window,
+                                          const PixelOfColour& pixel_of_colour) {
+    const PictureLayout layout = layoutOf(window);
+    std::uint8_t* picture = pictureStart(window, layout);
+    const std::vector<ChunkRect>& spans = spans_.find(changed_, rectangleCostInChunkRows(layout));
+    if (spans.empty()) return;
+    if (layout.whole_scale == 0) {
+        // Each rectangle whole: between whole-number scales a chunk is no whole number of device
+        // pixels, and the rows and columns at its edges mix in its neighbours.
+        for (const ChunkRect& span : spans) {
+            const SharpScaler::Span columns =
+                sharp_->columnsOf(span.first_chunk * kChunkPx, span.end_chunk * kChunkPx);
+            const SharpScaler::Span rows = sharp_->rowsOf(span.top_px, span.bottom_px);
+            sharp_->draw(shown(), pixel_of_colour, columns, rows, picture, window.pitch_bytes);
+            written_.push_back({layout.left_px + columns.first, layout.top_px + rows.first,
+                                columns.end - columns.first, rows.end - rows.first});
+        }
+        return;
+    }
+    // The changed chunks alone are converted; the rectangles also take the few unchanged ones
+    // between them, which the window shows already.
+    const int scale = layout.whole_scale;
+    scaleChunks(shown(), 0, changed_, pixel_of_colour, scale, picture, window.pitch_bytes);
+    for (const ChunkRect& span : spans) {
+        written_.push_back({layout.left_px + span.first_chunk * kChunkPx * scale,
+                            layout.top_px + span.top_px * scale,
+                            (span.end_chunk - span.first_chunk) * kChunkPx * scale,
+                            (span.bottom_px - span.top_px) * scale});
     }
 }
 

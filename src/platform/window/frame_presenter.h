@@ -8,6 +8,7 @@
 
 #include "core/display/frame_region.h"
 #include "core/display/framebuffer.h"
+#include "platform/window/changed_spans.h"
 #include "platform/window/frame_scaler.h"
 #include "platform/window/sharp_scaler.h"
 
@@ -58,8 +59,8 @@ struct PictureLayout {
 // frame: the picture centred on black, at the largest whole-number scale that fits or, between
 // whole-number scales, filling the largest 4:3 area (PictureScaling). Only the cells' worth of
 // pixels (8 across, 1 down) that differ from what the window shows are converted, and only the
-// rows that hold them are sent again: a menu step costs the two text rows it changed, a page
-// turn the cells where the new page differs from the old.
+// rectangles that hold them are sent again (ChangedSpans): a menu step costs the two text rows
+// it changed, a page turn the cells where the new page differs from the old.
 class FramePresenter {
   public:
     explicit FramePresenter(PictureScaling scaling = PictureScaling::kSharp) : scaling_(scaling) {}
@@ -82,33 +83,44 @@ class FramePresenter {
     const std::vector<WindowRect>& draw(const WindowPixels& window,
                                         const PixelOfColour& pixel_of_colour);
 
-    const Framebuffer& shown() const { return shown_; }
+    FramePixels shown() const { return shown_; }
+
+    // What sending one more rectangle costs the window, as the bytes of its pixels that could be
+    // sent for the same. A rectangle narrower than the window costs the X server a request of its
+    // own and a copy through a scratch picture of the shared memory; on Xvfb page turns cost it
+    // least when a rectangle counts as four kibibytes (32 rows of a chunk at scale 2).
+    static constexpr std::size_t kRectangleCostBytes = 4096;
+    // A rectangle at least this share of the window's width is sent as whole rows of it.
+    static constexpr int kWholeRowsShareNumerator = 9;
+    static constexpr int kWholeRowsShareDenominator = 16;
 
   private:
-    // The chunks from first to one before end.
-    struct ChunkSpan {
-        int first = kChunksInRow;
-        int end = 0;
-    };
-
     void takeRow(const Framebuffer& frame, int y_px, int left_px, int right_px);
     PictureLayout layoutOf(const WindowPixels& window);
     void drawWhole(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
     void drawChangedChunks(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
-    void widenSpan(int y_px, ChunkSpan& span) const;
+    void convertChangedChunks(const WindowPixels& window, const PixelOfColour& pixel_of_colour);
+    void sendWideOnesAsWholeRows(int window_width_px);
+    std::uint8_t* shownRow(int y_px) {
+        return shown_.data() + static_cast<std::size_t>(y_px) * Framebuffer::kWidthPx;
+    }
     void forgetChanges();
 
     PictureScaling scaling_;
     // For the layout of the last draw when it is scaled sharply.
     std::optional<SharpScaler> sharp_;
-    Framebuffer shown_;
+    // A plain copy of the pixels, without the frame's note of the glyphs in its cells, which
+    // every write of a row would clear.
+    std::array<std::uint8_t, Framebuffer::kWidthPx * Framebuffer::kHeightPx> shown_{};
     // What was taken since the last draw and differs from what the window shows, a bit for
     // each chunk of each row.
     std::array<ChunkMask, Framebuffer::kHeightPx> changed_{};
+    ChangedSpans spans_;
     bool redraw_all_ = true;
     WindowPixels last_window_;
     PixelOfColour last_pixel_of_colour_{};
     std::vector<WindowRect> written_;
+    std::vector<WindowRect> sending_;
 };
 
 }  // namespace zelk

@@ -38,14 +38,14 @@ Area areaOf(const FrameRegion& region) {
 
 // Widens one row of the area into the first of its scale rows, then copies that row down.
 template <typename WidenRow>
-void scaleArea(const Framebuffer& frame, const Area& area, std::size_t scale, std::uint8_t* picture,
+void scaleArea(FramePixels frame, const Area& area, std::size_t scale, std::uint8_t* picture,
                std::size_t pitch_bytes, WidenRow widen_row) {
     const std::size_t row_bytes = area.width_px * scale * sizeof(std::uint32_t);
     std::uint8_t* first_row = picture +
                               static_cast<std::size_t>(area.top_px) * scale * pitch_bytes +
                               area.left_px * scale * sizeof(std::uint32_t);
     for (int y = area.top_px; y < area.bottom_px; ++y) {
-        widen_row(frame.row(y).data() + area.left_px, reinterpret_cast<std::uint32_t*>(first_row));
+        widen_row(rowOf(frame, y) + area.left_px, reinterpret_cast<std::uint32_t*>(first_row));
         for (std::size_t copy = 1; copy < scale; ++copy) {
             std::memcpy(first_row + copy * pitch_bytes, first_row, row_bytes);
         }
@@ -54,9 +54,8 @@ void scaleArea(const Framebuffer& frame, const Area& area, std::size_t scale, st
 }
 
 template <std::size_t kScale>
-void scaleAreaFixed(const Framebuffer& frame, const Area& area,
-                    const PixelOfColour& pixel_of_colour, std::uint8_t* picture,
-                    std::size_t pitch_bytes) {
+void scaleAreaFixed(FramePixels frame, const Area& area, const PixelOfColour& pixel_of_colour,
+                    std::uint8_t* picture, std::size_t pitch_bytes) {
     const std::size_t width_px = area.width_px;
     scaleArea(frame, area, kScale, picture, pitch_bytes,
               [&pixel_of_colour, width_px](const std::uint8_t* in, std::uint32_t* out) {
@@ -150,7 +149,7 @@ void streamChunkRow(std::uint8_t* out, const EntriesOfChunk& entries,
 // The changed chunks one at a time, each row of a chunk written straight from the widened pairs
 // (copying the first row down would read back what was just stored).
 template <std::size_t kScale>
-void scaleChunksFixed(const Framebuffer& frame, int top_px, std::span<const ChunkMask> rows,
+void scaleChunksFixed(FramePixels frame, int top_px, std::span<const ChunkMask> rows,
                       const PixelOfColour& pixel_of_colour, std::uint8_t* picture,
                       std::size_t pitch_bytes) {
     using Pairs = WidenedPairs<kScale>;
@@ -162,7 +161,7 @@ void scaleChunksFixed(const Framebuffer& frame, int top_px, std::span<const Chun
 #endif
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int y_px = top_px + static_cast<int>(i);
-        const std::uint8_t* in = frame.row(y_px).data();
+        const std::uint8_t* in = rowOf(frame, y_px);
         std::uint8_t* first_row = picture + static_cast<std::size_t>(y_px) * kScale * pitch_bytes;
         for (std::size_t word = 0; word < rows[i].size(); ++word) {
             for (std::uint64_t bits = rows[i][word]; bits != 0; bits &= bits - 1) {
@@ -194,7 +193,7 @@ void scaleChunksFixed(const Framebuffer& frame, int top_px, std::span<const Chun
 }
 
 template <std::size_t... kScales>
-bool scaleChunksAtFixedScale(std::size_t scale, const Framebuffer& frame, int top_px,
+bool scaleChunksAtFixedScale(std::size_t scale, FramePixels frame, int top_px,
                              std::span<const ChunkMask> rows, const PixelOfColour& pixel_of_colour,
                              std::uint8_t* picture, std::size_t pitch_bytes,
                              std::index_sequence<kScales...>) {
@@ -206,7 +205,7 @@ bool scaleChunksAtFixedScale(std::size_t scale, const Framebuffer& frame, int to
 }
 
 template <std::size_t... kScales>
-bool scaleAreaAtFixedScale(std::size_t scale, const Framebuffer& frame, const Area& area,
+bool scaleAreaAtFixedScale(std::size_t scale, FramePixels frame, const Area& area,
                            const PixelOfColour& pixel_of_colour, std::uint8_t* picture,
                            std::size_t pitch_bytes, std::index_sequence<kScales...>) {
     return (
@@ -217,9 +216,8 @@ bool scaleAreaAtFixedScale(std::size_t scale, const Framebuffer& frame, const Ar
 
 }  // namespace
 
-void scaleRegion(const Framebuffer& frame, const FrameRegion& region,
-                 const PixelOfColour& pixel_of_colour, int scale, std::uint8_t* picture,
-                 std::size_t pitch_bytes) {
+void scaleRegion(FramePixels frame, const FrameRegion& region, const PixelOfColour& pixel_of_colour,
+                 int scale, std::uint8_t* picture, std::size_t pitch_bytes) {
     const Area area = areaOf(region);
     if (scale < 1 || area.width_px == 0 || area.top_px == area.bottom_px) return;
     const auto repeat = static_cast<std::size_t>(scale);
@@ -236,7 +234,7 @@ void scaleRegion(const Framebuffer& frame, const FrameRegion& region,
               });
 }
 
-void scaleChunks(const Framebuffer& frame, int top_px, std::span<const ChunkMask> rows,
+void scaleChunks(FramePixels frame, int top_px, std::span<const ChunkMask> rows,
                  const PixelOfColour& pixel_of_colour, int scale, std::uint8_t* picture,
                  std::size_t pitch_bytes) {
     if (scale < 1 || top_px < 0) return;
@@ -260,7 +258,7 @@ void scaleChunks(const Framebuffer& frame, int top_px, std::span<const ChunkMask
     }
 }
 
-void scaleFrame(const Framebuffer& frame, const PixelOfColour& pixel_of_colour, int scale,
+void scaleFrame(FramePixels frame, const PixelOfColour& pixel_of_colour, int scale,
                 std::uint8_t* picture, std::size_t pitch_bytes) {
     scaleRegion(frame, FrameRegion::whole(), pixel_of_colour, scale, picture, pitch_bytes);
 }

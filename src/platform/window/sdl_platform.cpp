@@ -209,7 +209,7 @@ void SdlPlatform::present() {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
     if (!sdl_surface::takesFrameDirectly(target)) {
-        sdl_surface::blitScaled(target, presenter_.shown().pixels().data());
+        sdl_surface::blitScaled(target, presenter_.shown().data());
         presenter_.redrawAll();
         SDL_UpdateWindowSurface(window_);
         return;

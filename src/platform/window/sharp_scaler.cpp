@@ -77,10 +77,10 @@ SharpScaler::Span SharpScaler::rowsOf(int top_px, int bottom_px) const {
                   std::clamp(bottom_px, 0, Framebuffer::kHeightPx));
 }
 
-void SharpScaler::widenRow(const Framebuffer& frame, const PixelOfColour& pixel_of_colour, int y_px,
+void SharpScaler::widenRow(FramePixels frame, const PixelOfColour& pixel_of_colour, int y_px,
                            Span columns, std::vector<std::uint32_t>& into) const {
     into.resize(static_cast<std::size_t>(width_px_));
-    const auto row = frame.row(std::min(y_px, Framebuffer::kHeightPx - 1));
+    const std::uint8_t* row = rowOf(frame, std::min(y_px, Framebuffer::kHeightPx - 1));
     const auto colour_at = [&](int x) {
         return pixel_of_colour
             [row[static_cast<std::size_t>(std::min(x, Framebuffer::kWidthPx - 1))] & colour::kMask];
@@ -98,7 +98,7 @@ void SharpScaler::widenRow(const Framebuffer& frame, const PixelOfColour& pixel_
     }
 }
 
-void SharpScaler::draw(const Framebuffer& frame, const PixelOfColour& pixel_of_colour, Span columns,
+void SharpScaler::draw(FramePixels frame, const PixelOfColour& pixel_of_colour, Span columns,
                        Span rows, std::uint8_t* picture, std::size_t pitch_bytes) {
     columns.first = std::max(columns.first, 0);
     columns.end = std::min(columns.end, width_px_);

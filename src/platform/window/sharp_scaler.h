@@ -36,8 +36,8 @@ class SharpScaler {
 
     // Writes the picture's device pixels from first_column to end_column and from first_row to
     // end_row. picture points at the picture's top-left device pixel.
-    void draw(const Framebuffer& frame, const PixelOfColour& pixel_of_colour, Span columns,
-              Span rows, std::uint8_t* picture, std::size_t pitch_bytes);
+    void draw(FramePixels frame, const PixelOfColour& pixel_of_colour, Span columns, Span rows,
+              std::uint8_t* picture, std::size_t pitch_bytes);
 
     // What one device pixel along an axis shows: the frame's pixel first, and the share of
     // the device pixel it covers, in 256ths; the rest is the next pixel's.
@@ -49,8 +49,8 @@ class SharpScaler {
     static std::vector<Tap> tapsFor(int frame_px, int picture_px);
 
   private:
-    void widenRow(const Framebuffer& frame, const PixelOfColour& pixel_of_colour, int y_px,
-                  Span columns, std::vector<std::uint32_t>& into) const;
+    void widenRow(FramePixels frame, const PixelOfColour& pixel_of_colour, int y_px, Span columns,
+                  std::vector<std::uint32_t>& into) const;
 
     int width_px_;
     int height_px_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -178,11 +179,17 @@ TEST_F(FramePresenterTest, AMenuStepConvertsAndSendsOnlyWhatItChanged) {
     const Framebuffer new_menu = menuWithHighlightOn(2);
     presenter_.takeFrame(new_menu, {0, 0, 400, 2 * kTextRowPx});
     const auto& written = presenter_.draw(window_.pixels(), pixel_of_colour_);
-    // One rectangle from the first to the last changed pixel row of the two text rows: the
-    // few unchanged rows between their glyphs are sent, but not converted again.
-    EXPECT_EQ(written, std::vector<WindowRect>{picturePart(0, 2, 400, 2 * kTextRowPx - 2)});
+    // A rectangle for each entry's changed pixel rows: the unchanged rows between the two
+    // entries' glyphs are neither converted nor sent. The entries are wider than 9/16 of the
+    // window, so they go out as whole rows of it.
+    const auto whole_rows = [](int top_px, int bottom_px) {
+        return WindowRect{0, kTopPx + top_px * kScale, kWindowWidthPx,
+                          (bottom_px - top_px) * kScale};
+    };
+    EXPECT_EQ(written, (std::vector<WindowRect>{whole_rows(2, kTextRowPx - 2),
+                                                whole_rows(kTextRowPx + 2, 2 * kTextRowPx - 2)}));
     window_.expectUpdated(before_, old_menu, new_menu, written, pixel_of_colour_);
-    EXPECT_TRUE(presenter_.shown() == new_menu);
+    EXPECT_TRUE(std::ranges::equal(presenter_.shown(), new_menu.pixels()));
 
     // Nothing changed since: nothing is written or sent.
     before_ = window_.forget();
@@ -192,7 +199,7 @@ TEST_F(FramePresenterTest, AMenuStepConvertsAndSendsOnlyWhatItChanged) {
 }
 
 // A region that names the whole screen (a cleared page) is cut down to the chunks that
-// differ; rows far apart go out as rectangles of their own.
+// differ; chunks far apart go out as rectangles of their own.
 TEST_F(FramePresenterTest, PixelsOfTheRegionThatShowAlreadyAreNotDrawnAgain) {
     const Framebuffer old_frame;
     showFirst(old_frame);
@@ -203,8 +210,32 @@ TEST_F(FramePresenterTest, PixelsOfTheRegionThatShowAlreadyAreNotDrawnAgain) {
     new_frame.set(639, 400, colour::kLightRed);
     presenter_.takeFrame(new_frame, FrameRegion::whole());
     const auto& written = presenter_.draw(window_.pixels(), pixel_of_colour_);
-    EXPECT_EQ(written, (std::vector<WindowRect>{picturePart(0, 100, 608, 101 + kTextRowPx),
-                                                picturePart(632, 400, 640, 401)}));
+    EXPECT_EQ(written,
+              (std::vector<WindowRect>{picturePart(0, 100, 8, 101),
+                                       picturePart(600, 100 + kTextRowPx, 608, 101 + kTextRowPx),
+                                       picturePart(632, 400, 640, 401)}));
+    window_.expectUpdated(before_, old_frame, new_frame, written, pixel_of_colour_);
+}
+
+// Two wide changes, one below the other, are two rectangles of changed chunks but one band of
+// whole rows of the window; a narrower change stays a rectangle of its own.
+TEST_F(FramePresenterTest, WideChangesThatMeetGoOutAsOneBandOfWholeRows) {
+    const Framebuffer old_frame;
+    showFirst(old_frame);
+    Framebuffer new_frame;
+    const auto paint = [&new_frame](int left_px, int top_px, int right_px, int bottom_px) {
+        for (int y = top_px; y < bottom_px; ++y) {
+            for (int x = left_px; x < right_px; ++x) new_frame.set(x, y, colour::kYellow);
+        }
+    };
+    paint(0, 100, 480, 104);
+    paint(160, 104, 640, 108);
+    paint(0, 300, 200, 302);  // 400 pixels of a window of 1400
+    presenter_.takeFrame(new_frame, FrameRegion::whole());
+    const auto& written = presenter_.draw(window_.pixels(), pixel_of_colour_);
+    EXPECT_EQ(written,
+              (std::vector<WindowRect>{{0, kTopPx + 100 * kScale, kWindowWidthPx, 8 * kScale},
+                                       picturePart(0, 300, 200, 302)}));
     window_.expectUpdated(before_, old_frame, new_frame, written, pixel_of_colour_);
 }
 
@@ -239,7 +270,8 @@ TEST_F(FramePresenterTest, TakesOnlyTheChangedRegionOfAFrame) {
     for (int y = 0; y < Framebuffer::kHeightPx; ++y) {
         for (int x = 0; x < Framebuffer::kWidthPx; ++x) {
             const bool in_region = x >= 3 && x < 24 && y >= 16 && y < 32;
-            ASSERT_EQ(presenter_.shown().at(x, y), in_region ? colour::kYellow : colour::kBlack)
+            ASSERT_EQ(presenter_.shown()[static_cast<std::size_t>(y * Framebuffer::kWidthPx + x)],
+                      in_region ? colour::kYellow : colour::kBlack)
                 << "at " << x << "," << y;
         }
     }

@@ -79,9 +79,10 @@ TEST(FrameScaler, WritesEachPixelOfTheRegionAsAWholeBlockAndNothingElse) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << test.name);
             Window window(scale);
             if (test.region == whole) {
-                scaleFrame(frame, pixel_of_colour, scale, window.picture(), window.pitchBytes());
+                scaleFrame(pixelsOf(frame), pixel_of_colour, scale, window.picture(),
+                           window.pitchBytes());
             } else {
-                scaleRegion(frame, test.region, pixel_of_colour, scale, window.picture(),
+                scaleRegion(pixelsOf(frame), test.region, pixel_of_colour, scale, window.picture(),
                             window.pitchBytes());
             }
             const auto s = static_cast<std::size_t>(scale);
@@ -128,7 +129,7 @@ TEST(FrameScaler, WritesTheMarkedChunksOfEachRowAndNothingElse) {
                          << "scale " << scale
                          << (placement == Placement::kAligned ? ", aligned" : ", off by one"));
             Window window(scale, placement);
-            scaleChunks(frame, kTopPx, rows, pixel_of_colour, scale, window.picture(),
+            scaleChunks(pixelsOf(frame), kTopPx, rows, pixel_of_colour, scale, window.picture(),
                         window.pitchBytes());
             const auto s = static_cast<std::size_t>(scale);
             for (std::size_t y = 0; y < Framebuffer::kHeightPx * s; ++y) {

@@ -119,7 +119,7 @@ TEST(SharpScaling, EveryDevicePixelShowsItsOwnPixelOrMixesOnlyTheTwoBesideAnEdge
                           static_cast<std::size_t>(x)];
         };
         const auto draw = [&](const Framebuffer& source) {
-            scaler.draw(source, palette, {0, width}, {0, height},
+            scaler.draw(pixelsOf(source), palette, {0, width}, {0, height},
                         reinterpret_cast<std::uint8_t*>(pixels.data()),
                         static_cast<std::size_t>(width) * sizeof(std::uint32_t));
         };
