@@ -3,23 +3,20 @@
 // the terminal, the export or the options that only print. A window that cannot be loaded
 // counts as no display.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/file_bytes.h"
+#include "support/pseudo_terminal.h"
 #include "support/temp_folder.h"
 #include "viewer_screens.h"
+#include "window_session.h"
 #include "x_session.h"
 
 namespace zelk::testing {
@@ -27,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 const fs::path kSample = fs::path(kSourceDir) / "examples/magazine";
 // A file of each of them, as /proc/PID/maps names it.
@@ -36,11 +32,6 @@ const std::vector<std::string> kWindowLibraries = {"/libSDL2-2.0.so", "/libX11.s
                                                    std::string("/") + ZELK_WINDOW_MODULE_FILE};
 // What the title shows in text cells once it is drawn.
 constexpr std::string_view kTitleText = "ZELK MAGAZINE VIEW";
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> windowLibrariesIn(const std::string& maps) {
     std::vector<std::string> found;
@@ -51,11 +42,11 @@ std::vector<std::string> windowLibrariesIn(const std::string& maps) {
 }
 
 std::string mapsOf(pid_t pid) {
-    return fileText("/proc/" + std::to_string(pid) + "/maps");
+    return fileBytes("/proc/" + std::to_string(pid) + "/maps");
 }
 
-// The program on a pseudo-terminal of 80x30, with the environment changed as given; its
-// address space is read once its first screen has come.
+// The program on a pseudo-terminal of 80x30, with the environment changed as given (an empty
+// value unsets a variable); its address space is read once its first screen has come.
 struct TerminalRun {
     bool shown = false;
     std::string maps;
@@ -64,38 +55,13 @@ struct TerminalRun {
 
 TerminalRun runOnPseudoTerminal(const std::string& program, const std::vector<std::string>& args,
                                 const std::map<std::string, std::string>& env_changes) {
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 30;
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-        for (const auto& [name, value] : env_changes) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        if (chdir(kSample.c_str()) != 0) _exit(126);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    PseudoTerminal terminal(argv, env_changes, kSample.string());
     TerminalRun run;
-    std::string seen;
-    const auto deadline = Clock::now() + 10s;
-    while (!run.shown && Clock::now() < deadline) {
-        pollfd readable{master, POLLIN, 0};
-        if (poll(&readable, 1, 1000) <= 0) continue;
-        char buffer[65536];
-        const ssize_t count = read(master, buffer, sizeof buffer);
-        if (count <= 0) break;
-        seen.append(buffer, static_cast<std::size_t>(count));
-        run.shown = seen.find(kTitleText) != std::string::npos;
-    }
-    run.maps = mapsOf(pid);
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    close(master);
+    run.shown = terminal.readUntil(kTitleText, 10s);
+    run.maps = mapsOf(terminal.pid());
+    run.status = terminal.endWith(SIGTERM).value_or(-1);
     return run;
 }
 
@@ -120,7 +86,7 @@ TEST(HostLibraries, TheOptionsThatPrintAndTheExportMapNoneOfTheWindowsLibraries)
         argv.insert(argv.end(), options.begin(), options.end());
         ChildProcess viewer(argv, environment, temp.path());
         ASSERT_EQ(viewer.waitForExit(10s), 0) << viewer.standardError();
-        const std::string maps = fileText(maps_file);
+        const std::string maps = fileBytes(maps_file);
         ASSERT_NE(maps.find("/libc.so"), std::string::npos) << "no maps written";
         EXPECT_EQ(windowLibrariesIn(maps), std::vector<std::string>{});
         fs::remove(maps_file);
@@ -151,15 +117,12 @@ TEST(HostLibraries, TheTerminalMapsNoneOfThemChosenOrFallenBackTo) {
 }
 
 TEST(HostLibraries, AWindowMapsThemOnceItOpens) {
-    XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
-    ChildProcess viewer({kViewer}, viewerEnvironment(server), kSample.string());
-    WindowDriver window(server, viewer.pid());
-    ASSERT_TRUE(window.found());
-    ASSERT_TRUE(window.waitFor(titleAtRest)) << screenText(window.lastScreen());
-    EXPECT_EQ(windowLibrariesIn(mapsOf(viewer.pid())), kWindowLibraries);
-    viewer.signal(SIGTERM);
-    EXPECT_EQ(viewer.waitForExit(5s), 0);
+    WindowSession session({.folder = kSample.string()});
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(session.open(WindowSession::Until::kTitle));
+    EXPECT_EQ(windowLibrariesIn(mapsOf(session.viewer().pid())), kWindowLibraries);
+    session.viewer().signal(SIGTERM);
+    EXPECT_EQ(session.viewer().waitForExit(5s), 0);
 }
 
 // The program copied to a folder of its own, without its module or with one that does not load
