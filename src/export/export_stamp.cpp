@@ -123,6 +123,15 @@ std::string ExportStamp::note(std::string_view file) {
     return out_.appendFile(kFileName, line);
 }
 
+std::string ExportStamp::writeWhole(std::string_view file, std::string_view bytes) {
+    const std::string temporary = temporaryName(file);
+    std::string failed = note(file);
+    if (failed.empty()) failed = out_.writeFile(temporary, bytes);
+    if (failed.empty()) failed = out_.renameFile(temporary, file);
+    if (!failed.empty()) static_cast<void>(out_.removeFile(temporary));
+    return failed;
+}
+
 std::string ExportStamp::noteExport(std::string_view folder) {
     return note(std::string(folder) + std::string(kExportFolderSuffix));
 }

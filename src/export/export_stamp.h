@@ -46,6 +46,10 @@ class ExportStamp {
     // Lists the file before it is written, so that an export cut short is still cleared by
     // the next one. Empty on success, else what went wrong.
     std::string note(std::string_view file);
+    // Lists the file and writes it whole under its temporary name, then renames it into place,
+    // so that no file of the site is ever a part of itself. Empty on success, else what went
+    // wrong (the temporary file then removed).
+    std::string writeWhole(std::string_view file, std::string_view bytes);
     // The same for a folder inside that holds an export with a mark of its own.
     std::string noteExport(std::string_view folder);
     // The same for the search index's folder, whose every file is the export's, made by

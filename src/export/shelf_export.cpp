@@ -21,16 +21,9 @@ std::unique_ptr<OutputFolder> ShelfExport::issueFolder(std::string_view name) {
     return folder;
 }
 
-// As an issue writes its files: whole under the temporary name, then renamed into place.
 void ShelfExport::write(std::string_view file, std::string_view bytes) {
-    const std::string temporary = ExportStamp::temporaryName(file);
-    std::string failed = stamp_.note(file);
-    if (failed.empty()) failed = out_.writeFile(temporary, bytes);
-    if (failed.empty()) failed = out_.renameFile(temporary, file);
-    if (!failed.empty()) {
-        static_cast<void>(out_.removeFile(temporary));
+    if (const std::string failed = stamp_.writeWhole(file, bytes); !failed.empty())
         throw std::runtime_error(failed);
-    }
     bytes_written_ += bytes.size();
 }
 

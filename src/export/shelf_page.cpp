@@ -34,15 +34,7 @@ std::string issueHtml(const ShelfIssue& issue) {
 std::string shelfHtml(const std::vector<ShelfIssue>& issues, bool search_box) {
     const std::string title =
         std::string(kHeading) + ": " + counted(static_cast<int>(issues.size()), "issue");
-    std::string html =
-        "<!DOCTYPE html>\n"
-        "<html lang=\"en\">\n"
-        "<head>\n"
-        "<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<title>" +
-        escapeHtml(title) + "</title>\n<link rel=\"stylesheet\" href=\"" +
-        std::string(kStyleSheetFile) + "\">\n";
+    std::string html = pageHead(title);
     if (search_box) html += searchBoxHead("");
     html += "</head>\n<body>\n<h1 class=\"c" + std::to_string(kHeadingColour) + "\">" +
             escapeHtml(std::string(kHeading)) + "</h1>\n<p class=\"note\">" +

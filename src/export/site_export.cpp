@@ -236,17 +236,9 @@ void SiteExport::stopped(const Stop& stop) {
     finishArticle();
 }
 
-// Every file is made whole under its temporary name and renamed into place, so that no file
-// of the site is ever a part of itself.
 void SiteExport::write(std::string_view file, std::string_view bytes) {
-    const std::string temporary = ExportStamp::temporaryName(file);
-    std::string failed = stamp_.note(file);
-    if (failed.empty()) failed = out_.writeFile(temporary, bytes);
-    if (failed.empty()) failed = out_.renameFile(temporary, file);
-    if (!failed.empty()) {
-        static_cast<void>(out_.removeFile(temporary));
+    if (const std::string failed = stamp_.writeWhole(file, bytes); !failed.empty())
         throw std::runtime_error(failed);
-    }
     bytes_written_ += bytes.size();
 }
 

@@ -283,18 +283,21 @@ std::string siteStyleSheet() {
     return css;
 }
 
+std::string pageHead(std::string_view title) {
+    return "<!DOCTYPE html>\n"
+           "<html lang=\"en\">\n"
+           "<head>\n"
+           "<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>" +
+           escapeHtml(title) +
+           "</title>\n"
+           "<link rel=\"stylesheet\" href=\"" +
+           std::string(kStyleSheetFile) + "\">\n";
+}
+
 std::string pageHtml(const SitePage& page) {
-    std::string html =
-        "<!DOCTYPE html>\n"
-        "<html lang=\"en\">\n"
-        "<head>\n"
-        "<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<title>" +
-        escapeHtml(page.title) +
-        "</title>\n"
-        "<link rel=\"stylesheet\" href=\"" +
-        std::string(kStyleSheetFile) + "\">\n";
+    std::string html = pageHead(page.title);
     if (page.search_box_root) html += searchBoxHead(*page.search_box_root);
     for (const NavigationLink& link : page.navigation) {
         if (!link.rel.empty())

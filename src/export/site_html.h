@@ -65,6 +65,9 @@ std::string searchBoxHtml(std::string_view site_root);
 // the row: a long line wraps at the 80th column exactly as on the viewer's screen, so a
 // search or a screen reader meets it whole.
 std::string pageHtml(const SitePage& page);
+// The start of every page of the site up to its style sheet's link, inside <head>: the
+// document's language, its character set, a viewport for phones and the title.
+std::string pageHead(std::string_view title);
 
 // A page of an article made by pageHtml, with the number of the article's pages and, when
 // there is one, the link to the next article.
