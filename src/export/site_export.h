@@ -54,15 +54,10 @@ struct SiteOptions {
     bool search_index = false;
 };
 
-// The static site of a magazine, written into a folder: index.html with the contents, for
-// each article every page the viewer shows, as HTML and as a picture, and its text as UTF-8.
-// The pages are read back from the real viewer, driven on the in-memory platform.
-//
-// What the site may carry is bounded: an article is written once however many entries name
-// its file (they all lead to its pages); an article whose file lies outside the magazine's
-// folder (by where the file really is, not by how its name is spelt) gets a page that says so
-// instead of its text; and the site's files stop at the most bytes given, at a page that says
-// so, followed only by the contents.
+// The static site of a magazine (docs/export.md), its pages read back from the real viewer
+// driven on the in-memory platform, so that the site shows exactly what the viewer shows. An
+// article's file is known by where it really is, not by how its name is spelt, both to write
+// it once for every entry that names it and to leave out files from outside the magazine.
 class SiteExport : public TourObserver {
   public:
     SiteExport(FileSystem& files, std::string folder, OutputFolder& out, SiteOptions options)

@@ -20,20 +20,11 @@
 
 namespace zelk {
 
-// Files on a Linux file system in which a regular file holding an intact ZIP archive (known
-// by its content, whatever its name) is a folder: a name that goes on past it, as
-// "ZELK.ZIP/VIEW.DAT" does, is found among the archive's members by the same DOS rules as on
-// disk, and the folders that member paths imply are folders. Being a folder, the archive is
-// found among the folders on the way, a search passes over it (so "ZELK.ZIPVIEW.DAT", which
-// DOS cuts to ZELK.ZIP, finds nothing), opening it as a file is refused as for a folder (75),
-// and ".." at its top leads to the folder that holds it. A listing calls it a regular file,
-// since telling would mean reading every file of the folder (the rules ask about the few they
-// could take), so the one folder inside a magazine folder that holds the catalogue is never
-// an archive lying there. An archive inside an archive is a file. A damaged archive is a
-// plain file: no folder, so a search through it finds nothing and an open through it is 76.
-// An archive is opened read-only when a path first goes through it, and kept open for the
-// paths that follow, up to a few at once: when one more is needed, the one used longest ago
-// whose members are all closed is closed, and opened again when a path next goes through it.
+// Files on a Linux file system in which a regular file holding an intact ZIP archive is a
+// folder, its members found by the same DOS rules as on disk (docs/archives.md says how).
+// A listing calls an archive a regular file, since telling would mean reading every file of
+// the folder where the rules ask about only the few they could take. Archives stay open for
+// the paths that follow, a few at most, since each may hold its bounds' worth of entries.
 class PosixZipFileSystem : public PosixFileSystem {
   public:
     // The viewer goes back to the magazine's own archive for every article, and a catalogue
