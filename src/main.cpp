@@ -45,15 +45,6 @@ int reportUsageError(const zelk::CommandLineError& error) {
     return zelk::kUsageExitStatus;
 }
 
-// An error stop met outside the viewer's run: its report line, made without the heap, and its
-// number as the exit status.
-int reportStop(int error_number, int location) {
-    zelk::Viewer::Report report;
-    const std::string_view line = zelk::Viewer::writeReport(report, error_number, location);
-    std::fprintf(stderr, "\n%.*s\n", static_cast<int>(line.size()), line.data());
-    return error_number;
-}
-
 // The sample magazine installed with the program, in the documents beside its folder; else
 // where the package puts it.
 std::string sampleFolder() {
@@ -175,7 +166,8 @@ std::optional<std::string> chosenMagazine(zelk::FileSystem& files, const std::st
 
 int main(int argc, char** argv) try {
     if (!zelk::reserveStack())
-        return reportStop(zelk::error::kOutOfStringSpace, zelk::location::kUnknown);
+        return zelk::Viewer::reportOutsideRun(stderr, zelk::error::kOutOfStringSpace,
+                                              zelk::location::kUnknown);
     // A write to a pipe whose reader has gone fails quietly instead of ending the process, so
     // the exit status still tells how the viewer ended.
     std::signal(SIGPIPE, SIG_IGN);
@@ -229,7 +221,8 @@ int main(int argc, char** argv) try {
 } catch (const zelk::FatalError& stop) {
     // The viewer's run and the export make their own stops; this is one met outside both, as
     // when memory runs out while the archive named on the command line is opened.
-    return reportStop(stop.errorNumber(), stop.location());
+    return zelk::Viewer::reportOutsideRun(stderr, stop.errorNumber(), stop.location());
 } catch (const std::bad_alloc&) {
-    return reportStop(zelk::error::kOutOfStringSpace, zelk::location::kUnknown);
+    return zelk::Viewer::reportOutsideRun(stderr, zelk::error::kOutOfStringSpace,
+                                          zelk::location::kUnknown);
 }

@@ -6,7 +6,8 @@
 
 // The bounds of an archive. An archive beyond the first two, or whose directory disagrees with
 // its members' headers, is damaged as a whole; a member stated larger than the third cannot be
-// read. The same bounds hold for archives on the desktop.
+// read. The first two hold on the desktop too (src/core/files/archive_bounds.h); the third is
+// the page's alone.
 export const kMostEntries = 65535;
 export const kMostDirectoryBytes = 4 * 1024 * 1024;
 export const kMostMemberBytes = 1024 * 1024 * 1024;

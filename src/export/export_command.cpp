@@ -32,16 +32,6 @@ void tell(std::FILE* stream, const std::string& message) {
     std::fprintf(stream, "zelkview: %s\n", safeForTerminal(message).c_str());
 }
 
-// The error stop met outside the viewer's own runs (memory that ran out while the magazine's
-// archive was opened, or while a page was made): its report line, made without the heap, and
-// its number as the exit status, as the viewer ends.
-int reportStop(int error_number, int location) {
-    Viewer::Report report;
-    const std::string_view line = Viewer::writeReport(report, error_number, location);
-    std::fprintf(stderr, "\n%.*s\n", static_cast<int>(line.size()), line.data());
-    return error_number;
-}
-
 // What the export of one issue came to.
 struct IssueResult {
     int status = 0;
@@ -102,10 +92,10 @@ IssueResult exportIssue(FileSystem& files, const std::string& magazine, OutputFo
         return exportMagazine(files, magazine, out, options);
     } catch (const FatalError& stop) {
         if (progress != nullptr) progress->finish();
-        return {reportStop(stop.errorNumber(), stop.location()), {}};
+        return {Viewer::reportOutsideRun(stderr, stop.errorNumber(), stop.location()), {}};
     } catch (const std::bad_alloc&) {
         if (progress != nullptr) progress->finish();
-        return {reportStop(error::kOutOfStringSpace, location::kUnknown), {}};
+        return {Viewer::reportOutsideRun(stderr, error::kOutOfStringSpace, location::kUnknown), {}};
     } catch (const ExportRefused& refused) {
         if (progress != nullptr) progress->finish();
         tell(stderr, refused.what());

@@ -41,7 +41,6 @@ struct Palette {
     int bits_per_pixel = 1;
 };
 
-// Nothing when a pixel is no VGA colour.
 void addColour(Palette& palette, int colour) {
     palette.index_of[static_cast<std::size_t>(colour)] =
         static_cast<std::uint8_t>(palette.colours.size());

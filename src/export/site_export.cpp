@@ -152,13 +152,11 @@ void SiteExport::contentsShown(int entries, const Framebuffer& screen) {
 
 TourObserver::Next SiteExport::articleOpened(const OpenedArticle& opened) {
     if (summary_.size_limit_reached) return Next::kEnd;
-    Article article{opened.article,
-                    std::string(opened.entry),
-                    std::string(opened.name),
-                    std::string(opened.location),
-                    opened.article,
-                    false,
-                    false};
+    Article article{.number = opened.article,
+                    .entry = std::string(opened.entry),
+                    .name = std::string(opened.name),
+                    .location = std::string(opened.location),
+                    .pages_of = opened.article};
     if (liesOutside(opened.location)) {
         article.outside = true;
         addArticle(article);
@@ -173,7 +171,6 @@ TourObserver::Next SiteExport::articleOpened(const OpenedArticle& opened) {
         addArticle(article);
         return Next::kNextArticle;
     }
-    article.has_text = true;
     addArticle(article);
     paging_ = articles_.size() - 1;
     pages_in_article_ = 0;
@@ -227,7 +224,11 @@ void SiteExport::stopped(const Stop& stop) {
     }
     const bool opened = paging_ && articles_[*paging_].number == stop.article;
     if (!opened) {
-        addArticle({stop.article, stop.entry, {}, {}, stop.article, false, false});
+        addArticle({.number = stop.article,
+                    .entry = stop.entry,
+                    .name = {},
+                    .location = {},
+                    .pages_of = stop.article});
         pages_in_article_ = 0;
     }
     if (held_) writeHeldPage(true);
@@ -294,14 +295,6 @@ std::string SiteExport::articleTitle(int article) const {
         if (!entry.empty()) return entry;
     }
     return "Article " + std::to_string(article);
-}
-
-// The article as its entry names it; the search results show it.
-std::string SiteExport::articleName(int article) const {
-    for (const Article& known : articles_) {
-        if (known.number == article) return trimmedEntry(known.entry);
-    }
-    return {};
 }
 
 SitePage::SearchEntry SiteExport::searchEntry(int article, const ScreenLines& screen) const {

@@ -100,13 +100,12 @@ class SiteExport : public TourObserver {
     struct Article {
         int number = 0;
         std::string entry;
-        std::string name;       // the file the viewer opened; empty when it opened none
-        std::string location;   // where that file lies
-        int pages_of = 0;       // the article whose pages the entry leads to: its own, or one
-                                // that named the same file before
-        bool outside = false;   // its file lies outside the magazine: not exported
-        bool has_text = false;  // its pages link its text file
-        int page_files = 0;     // its pages written so far, report pages included
+        std::string name;      // the file the viewer opened; empty when it opened none
+        std::string location;  // where that file lies
+        int pages_of = 0;      // the article whose pages the entry leads to: its own, or one
+                               // that named the same file before
+        bool outside = false;  // its file lies outside the magazine: not exported
+        int page_files = 0;    // its pages written so far, report pages included
     };
 
     void write(std::string_view file, std::string_view bytes);
@@ -127,7 +126,6 @@ class SiteExport : public TourObserver {
     void writeTextLeftOut(const Article& article);
     void writeIndex();
     std::string articleTitle(int article) const;
-    std::string articleName(int article) const;
     SitePage::SearchEntry searchEntry(int article, const ScreenLines& screen) const;
     void writeContentsPicture(const ScreenLines& contents);
     std::vector<NavigationLink> pageLinks(int article, int page, bool next_follows,

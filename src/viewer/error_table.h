@@ -4,8 +4,8 @@
 
 namespace zelk {
 
-// The table of error numbers (core/error_meaning.h) in the forms the documents take it, so that
-// every document lists exactly the numbers an error stop can end with, in the same words.
+// The table of error numbers (core/errors/error_meaning.h) in the forms the documents take it,
+// so that every document lists exactly the numbers an error stop can end with, in the same words.
 
 // The error numbers among the exit statuses of --help: one line each, the number and its phrase.
 std::string errorStatusesForUsage();

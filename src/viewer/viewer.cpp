@@ -104,4 +104,11 @@ std::string_view Viewer::writeReport(Report& report, int error_number, int locat
     return {report.data(), static_cast<std::size_t>(length)};
 }
 
+int Viewer::reportOutsideRun(std::FILE* stream, int error_number, int location) {
+    Report report;
+    const std::string_view line = writeReport(report, error_number, location);
+    std::fprintf(stream, "\n%.*s\n", static_cast<int>(line.size()), line.data());
+    return error_number;
+}
+
 }  // namespace zelk

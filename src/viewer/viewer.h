@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,10 @@ class Viewer {
     // The report line of an error stop, made in place without the heap; for a stop met before
     // the viewer runs, too.
     static std::string_view writeReport(Report& report, int error_number, int location);
+    // The same line for a stop met outside a run (memory that ran out while a magazine's archive
+    // opened, or while the export made a page), written on the stream after a line end as the
+    // error stop leaves it; returns its number, the exit status.
+    static int reportOutsideRun(std::FILE* stream, int error_number, int location);
 
   private:
     void runScreens(Console& console);

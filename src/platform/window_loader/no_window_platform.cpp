@@ -8,7 +8,7 @@ void NoWindowPlatform::recordStartState() {
     terminal_.setColouring(TerminalScreen::colouringFor(stderr));
 }
 
-void NoWindowPlatform::writeStartScreen(std::string_view text, int colour) {
+void NoWindowPlatform::writeStartScreen(std::string_view text, ColourIndex colour) {
     terminal_.write(text, colour);
 }
 

@@ -22,7 +22,7 @@ class NoWindowPlatform : public Platform {
     bool openDisplay() override { return false; }
     void showFrame(const Framebuffer& /*frame*/, const FrameRegion& /*changed*/) override {}
     void restoreStartState() override {}
-    void writeStartScreen(std::string_view text, int colour) override;
+    void writeStartScreen(std::string_view text, ColourIndex colour) override;
 
     // Without a display no key can come: a wait would never end.
     KeyPress takeKey() override { return KeyPress{}; }

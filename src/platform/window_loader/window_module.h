@@ -8,7 +8,8 @@ namespace zelk {
 // when a window may open: linked into the program, those libraries and the fifty they bring
 // would be mapped and resolved in every run, the terminal's and the export's too. The module
 // lies in the package's private library folder, found from the program's own place
-// (/proc/self/exe): beside it in the build tree, in ../lib/zelkview when installed.
+// (/proc/self/exe): beside it in the build tree, in ../lib/<multiarch>/zelkview when installed
+// (ZELK_WINDOW_MODULE_FROM_PROGRAM).
 namespace window_module {
 
 // Whether a display may be there for a window to open: an X server or a Wayland compositor

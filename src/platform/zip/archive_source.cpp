@@ -81,7 +81,10 @@ bool ArchiveSource::readAhead(std::uint64_t offset, std::span<std::uint8_t> buff
     return true;
 }
 
+// The library's reads come through its own C frames, which no exception may cross: the
+// read-ahead buffer is made whole here, and a read only refills it within what it holds.
 zip_source_t* ArchiveSource::makeLibrarySource(const ZipLibrary& library, zip_error_t* failure) {
+    if (descriptor_ >= 0) ahead_.reserve(kReadAheadBytes);
     library_ = &library;
     return library.zip_source_function_create(&ArchiveSource::answer, this, failure);
 }

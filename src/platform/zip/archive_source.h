@@ -36,7 +36,8 @@ class ArchiveSource {
     bool readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
 
     // The library's source over these bytes, or nullptr with the library's failure. The source
-    // object must outlive every archive opened from it.
+    // object must outlive every archive opened from it. Throws std::bad_alloc here, never while
+    // the library reads.
     zip_source_t* makeLibrarySource(const ZipLibrary& library, zip_error_t* failure);
     // While set, every read of the library first asks the check, and fails once it says so.
     void watchForStop(const StopCheck* stop) { stop_ = stop; }

@@ -3,8 +3,10 @@
 #include "platform/posix/posix_program_runner.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -56,6 +58,45 @@ TEST(PosixProgramRunner, PassesEachArgumentAsItStandsAndTellsTheStatus) {
     const ProgramRunner::Ended missing = programs.run(scratch / "none", {});
     EXPECT_FALSE(missing.status);
     EXPECT_NE(missing.failure.find("No such file"), std::string::npos) << missing.failure;
+}
+
+// The viewer ignores SIGPIPE, and a host may hold end signals back while it runs: neither
+// passes to the program, which a signal then ends as it ends a program started from a shell.
+TEST(PosixProgramRunner, TheProgramTakesNoIgnoredOrHeldSignalOfTheViewer) {
+    struct Case {
+        const char* what;
+        int signal_number;
+        bool ignored;  // else held back by this thread
+    };
+    const Case cases[] = {
+        {"SIGPIPE ignored, as the viewer ignores it", SIGPIPE, true},
+        {"SIGTERM held back", SIGTERM, false},
+    };
+    PosixProgramRunner programs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct sigaction before {};
+        sigset_t mask_before;
+        if (c.ignored) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ASSERT_EQ(::sigaction(c.signal_number, &ignore, &before), 0);
+        } else {
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, c.signal_number);
+            ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &held, &mask_before), 0);
+        }
+        const std::string kill_itself = "kill -" + std::to_string(c.signal_number) + " $$";
+        const ProgramRunner::Ended ended = programs.run("/bin/sh", {"-c", kill_itself});
+        if (c.ignored) {
+            ::sigaction(c.signal_number, &before, nullptr);
+        } else {
+            ::pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+        }
+        EXPECT_EQ(ended.status, 128 + c.signal_number) << ended.failure;
+    }
 }
 
 TEST(PosixProgramRunner, ItsOutputGoesToTheStandardError) {
