@@ -17,16 +17,13 @@
 #include "export/search_index.h"
 #include "export/shelf_export.h"
 #include "export/site_export.h"
+#include "export/utf8_text.h"
 #include "viewer/command_line.h"
 #include "viewer/viewer.h"
 
 namespace zelk {
 
 namespace {
-
-std::string counted(std::size_t count, std::string_view thing) {
-    return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
-}
 
 void tell(std::FILE* stream, const std::string& message) {
     std::fprintf(stream, "zelkview: %s\n", safeForTerminal(message).c_str());

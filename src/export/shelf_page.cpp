@@ -12,10 +12,6 @@ namespace {
 constexpr std::string_view kHeading = TitleAnimation::kTitleText;
 constexpr int kHeadingColour = TitleAnimation::kTitleColour;
 
-std::string counted(int count, std::string_view thing) {
-    return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
-}
-
 std::string issueHtml(const ShelfIssue& issue) {
     const std::string contents =
         escapeHtml(issue.folder + "/" + std::string(SiteExport::kIndexFile));
@@ -26,19 +22,18 @@ std::string issueHtml(const ShelfIssue& issue) {
     return "<li><a href=\"" + contents + "\" tabindex=\"-1\" aria-hidden=\"true\"><img src=\"" +
            picture + "\" width=\"640\" height=\"480\" alt=\"\" loading=\"lazy\"></a>\n" +
            "<a class=\"issue\" href=\"" + contents + "\">" + name + "</a> <span>" +
-           counted(issue.articles, "article") + "</span></li>\n";
+           counted(static_cast<std::size_t>(issue.articles), "article") + "</span></li>\n";
 }
 
 }  // namespace
 
 std::string shelfHtml(const std::vector<ShelfIssue>& issues, bool search_box) {
-    const std::string title =
-        std::string(kHeading) + ": " + counted(static_cast<int>(issues.size()), "issue");
+    const std::string title = std::string(kHeading) + ": " + counted(issues.size(), "issue");
     std::string html = pageHead(title);
     if (search_box) html += searchBoxHead("");
     html += "</head>\n<body>\n<h1 class=\"c" + std::to_string(kHeadingColour) + "\">" +
             escapeHtml(std::string(kHeading)) + "</h1>\n<p class=\"note\">" +
-            counted(static_cast<int>(issues.size()), "issue") + "</p>\n";
+            counted(issues.size(), "issue") + "</p>\n";
     if (search_box) html += searchBoxHtml("");
     html += "<ul class=\"shelf\">\n";
     for (const ShelfIssue& issue : issues) html += issueHtml(issue);

@@ -79,4 +79,8 @@ std::string escapeHtml(std::string_view utf8) {
     return out;
 }
 
+std::string counted(std::size_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 }  // namespace zelk

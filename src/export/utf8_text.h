@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,8 @@ std::string escapeHtml(std::string_view utf8);
 // a blank for each of code page 437's box drawing and block characters (B0h to DFh, and the
 // square FEh), which make frames and pictures, not words.
 std::string cp437ToSearchText(std::string_view bytes);
+
+// A count and its noun, in the plural unless it is one: "1 issue", "12 articles".
+std::string counted(std::size_t count, std::string_view noun);
 
 }  // namespace zelk

@@ -19,7 +19,7 @@
 
 namespace zelk {
 
-// The start-up checks of the original (system version, free memory, processor class) are left
+// The start-up checks of a DOS program (system version, free memory, processor class) are left
 // out: every host this builds on meets all three.
 int Viewer::run() {
     stop_report_length_ = 0;
