@@ -33,7 +33,7 @@ constexpr int kColourHighlight = 15;
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!server_.started()) GTEST_SKIP() << "Xvfb could not be started";
+        if (!server_.started()) GTEST_SKIP() << kNoXvfb;
     }
 
     XServer server_;
