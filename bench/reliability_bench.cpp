@@ -81,8 +81,14 @@ fs::path writeArticle(const fs::path& folder) {
 }
 
 void BM_PageThroughAGibibyteArticle(benchmark::State& state) {
-    const fs::path folder = fs::temp_directory_path() / "zelk-reliability-bench";
-    fs::create_directories(folder);
+    // A folder of its own: two runs side by side on one machine must not write one gibibyte
+    // article into the same file.
+    std::string pattern = fs::temp_directory_path() / "zelk-reliability-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const fs::path folder = pattern;
     writeArticle(folder);
 
     zelk::ViewerState viewer_state;

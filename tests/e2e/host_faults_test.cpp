@@ -3,11 +3,8 @@
 // full screen asked for on an X server without a window manager.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +12,7 @@
 
 #include "support/poll_until.h"
 #include "support/screen_reader.h"
+#include "support/temp_folder.h"
 #include "support/trickling_print_service.h"
 #include "viewer_screens.h"
 #include "window_session.h"
@@ -24,7 +22,6 @@ namespace zelk::testing {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Until = WindowSession::Until;
 
@@ -174,17 +171,13 @@ TEST(HostFaults, MemoryRunningOutForGoodIsError14WithItsOneReportLine) {
 #endif
     // Every allocation fails from the moment the article is opened: the reading fails, and so
     // does everything the error stop might want.
-    const fs::path folder = fs::temp_directory_path() / ("zelk-oom-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "VIEW.DAT", std::ios::binary) << "1\r\nOOM.TXT    Memory runs out\r\n";
-    std::ofstream(folder / "OOM.TXT", std::ios::binary) << "Never shown.\r\n";
-    WindowSession session({.folder = folder.string(),
+    const TempFolder folder("oom");
+    folder.writeFile("VIEW.DAT", "1\r\nOOM.TXT    Memory runs out\r\n");
+    folder.writeFile("OOM.TXT", "Never shown.\r\n");
+    WindowSession session({.folder = folder.path(),
                            .environment = {{"LD_PRELOAD", ZELK_FAILING_ALLOCATIONS},
                                            {"ZELK_FAIL_ALLOCATIONS_AFTER_OPENING", "OOM.TXT"}}});
-    if (!session.hasDisplay()) {
-        fs::remove_all(folder);
-        GTEST_SKIP() << kNoXvfb;
-    }
+    if (!session.hasDisplay()) GTEST_SKIP() << kNoXvfb;
     ASSERT_TRUE(session.open(Until::kPrompt));
     WindowDriver& window = session.window();
     window.key("Return");
@@ -192,7 +185,6 @@ TEST(HostFaults, MemoryRunningOutForGoodIsError14WithItsOneReportLine) {
     window.key("Return");
 
     const auto status = session.viewer().waitForExit(kEndLimit);
-    fs::remove_all(folder);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 14);
     // The line under it too is made without the heap.

@@ -67,7 +67,7 @@ TerminalRun runOnPseudoTerminal(const std::string& program, const std::vector<st
 
 TEST(HostLibraries, TheOptionsThatPrintAndTheExportMapNoneOfTheWindowsLibraries) {
     XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+    if (!server.started()) GTEST_SKIP() << kNoXvfb;
     const TempFolder temp;
     const std::vector<std::vector<std::string>> cases = {
         {"--help"},
@@ -95,7 +95,7 @@ TEST(HostLibraries, TheOptionsThatPrintAndTheExportMapNoneOfTheWindowsLibraries)
 
 TEST(HostLibraries, TheTerminalMapsNoneOfThemChosenOrFallenBackTo) {
     XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+    if (!server.started()) GTEST_SKIP() << kNoXvfb;
     struct Case {
         const char* label;
         std::vector<std::string> options;
@@ -130,7 +130,7 @@ TEST(HostLibraries, AWindowMapsThemOnceItOpens) {
 // was started from, or stops with error 5.
 TEST(HostLibraries, AWindowThatCannotBeLoadedIsNoDisplay) {
     XServer server;
-    if (!server.started()) GTEST_SKIP() << "Xvfb could not be started";
+    if (!server.started()) GTEST_SKIP() << kNoXvfb;
     for (const bool broken_module : {false, true}) {
         SCOPED_TRACE(broken_module ? "a module that does not load" : "no module");
         const TempFolder temp;

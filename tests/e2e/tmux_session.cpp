@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "core/display/colour.h"
+#include "shell_command.h"
 #include "support/file_bytes.h"
 #include "support/poll_until.h"
 
@@ -138,23 +138,6 @@ PaneScreen parsePane(const std::string& captured) {
         screen.colours.pop_back();
     }
     return screen;
-}
-
-std::string commandOutput(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
-
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 std::string waitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout) {

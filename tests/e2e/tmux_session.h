@@ -71,12 +71,8 @@ class TmuxSession {
     PaneScreen last_;
 };
 
-// Runs a shell command and returns its standard output.
-std::string commandOutput(const std::string& command);
 // Waits for a file to appear with something in it; its content, or "" at the deadline.
 std::string waitForFile(const std::filesystem::path& path,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
-// Quotes a text for the shell.
-std::string shellQuoted(const std::string& text);
 
 }  // namespace zelk::testing

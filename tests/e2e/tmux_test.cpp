@@ -13,6 +13,7 @@
 
 #include "core/text/cp437.h"
 #include "core/text/utf8.h"
+#include "shell_command.h"
 #include "support/file_bytes.h"
 #include "support/poll_until.h"
 #include "support/private_cupsd.h"

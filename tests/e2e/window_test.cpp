@@ -7,13 +7,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/private_cupsd.h"
 #include "support/screen_reader.h"
+#include "support/temp_folder.h"
 #include "viewer_screens.h"
 #include "window_session.h"
 #include "x_session.h"
@@ -33,7 +33,7 @@ constexpr int kColourHighlight = 15;
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!server_.started()) GTEST_SKIP() << "Xvfb could not be started";
+        if (!server_.started()) GTEST_SKIP() << kNoXvfb;
     }
 
     XServer server_;
@@ -140,11 +140,10 @@ TEST_F(WindowTest, ReadsAndPrintsAnArticleOfTheSampleMagazine) {
 }
 
 TEST_F(WindowTest, AMissingArticleEndsWithError53OnTheTerminal) {
-    const fs::path folder = fs::temp_directory_path() / ("zelk-e2e-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "VIEW.DAT", std::ios::binary) << "1\r\nGONE.TXT   Not on the disk\r\n";
+    const TempFolder folder("e2e");
+    folder.writeFile("VIEW.DAT", "1\r\nGONE.TXT   Not on the disk\r\n");
 
-    WindowSession session(server_, {.folder = folder.string()});
+    WindowSession session(server_, {.folder = folder.path()});
     ASSERT_TRUE(session.open(Until::kPrompt));
     WindowDriver& window = session.window();
     window.key("Return");
@@ -152,7 +151,6 @@ TEST_F(WindowTest, AMissingArticleEndsWithError53OnTheTerminal) {
     window.key("Return");
 
     const auto status = session.viewer().waitForExit(5s);
-    fs::remove_all(folder);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 53);
     const std::string report = session.viewer().standardError();
@@ -235,9 +233,7 @@ TEST_F(WindowTest, AfterAResizeTheWholePictureShowsAndTheNextStepDrawsOnIt) {
 // Every screen that waits for a key sleeps until input comes; an end signal must still wake it
 // at once. The bound only tells a hang from an end.
 TEST_F(WindowTest, AnEndSignalEndsEveryScreenThatWaitsForAKey) {
-    const fs::path empty =
-        fs::temp_directory_path() / ("zelk-e2e-empty-" + std::to_string(getpid()));
-    fs::create_directories(empty);
+    const TempFolder empty("e2e-empty");
     struct Case {
         const char* screen;
         int signal_number;
@@ -255,7 +251,7 @@ TEST_F(WindowTest, AnEndSignalEndsEveryScreenThatWaitsForAKey) {
          kSourceDir + "/examples/magazine",
          {"Return", "Return", "Return"},
          on_page},
-        {"repair", SIGTERM, empty.string(), {"Return", "Return"}, repairShown},
+        {"repair", SIGTERM, empty.path(), {"Return", "Return"}, repairShown},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.screen);
@@ -268,7 +264,6 @@ TEST_F(WindowTest, AnEndSignalEndsEveryScreenThatWaitsForAKey) {
         EXPECT_EQ(session.viewer().waitForExit(5s), 0);
         EXPECT_EQ(session.viewer().standardError(), "");
     }
-    fs::remove_all(empty);
 }
 
 }  // namespace

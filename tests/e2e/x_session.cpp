@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "core/display/colour.h"
+#include "shell_command.h"
 #include "support/file_bytes.h"
 #include "support/poll_until.h"
 
@@ -57,24 +58,10 @@ std::uint8_t paletteIndex(std::uint32_t rgb) {
     return 255;
 }
 
-std::string shellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 }  // namespace
 
 std::string runCommand(const std::string& display, const std::string& command) {
-    const std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
-    FILE* pipe = popen(full.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
+    return commandOutput("DISPLAY=" + display + " " + command + " 2>/dev/null");
 }
 
 XServer::XServer() {
@@ -307,11 +294,11 @@ void WindowDriver::resize(int width_px, int height_px) const {
 }
 
 void WindowDriver::key(const std::string& name) const {
-    runCommand(display_, "xdotool key --delay 30 " + shellQuote(name));
+    runCommand(display_, "xdotool key --delay 30 " + shellQuoted(name));
 }
 
 void WindowDriver::type(const std::string& text) const {
-    runCommand(display_, "xdotool type --delay 30 " + shellQuote(text));
+    runCommand(display_, "xdotool type --delay 30 " + shellQuoted(text));
 }
 
 WindowPixels captureWindow(const std::string& display, const std::string& window) {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -15,15 +13,11 @@
 #include "core/errors/error_meaning.h"
 #include "platform/posix/host_errors.h"
 #include "platform/zip/zip_errors.h"
+#include "support/file_bytes.h"
 #include "viewer/command_line.h"
 
 namespace zelk {
 namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<int> raisedNumbers() {
     std::set<int> raised;
@@ -60,7 +54,7 @@ std::set<int> numbersOfLines(const std::string& text, const std::regex& line_pat
 }
 
 TEST(ErrorTable, TheReadmesTableIsTheOneTheViewersTableMakes) {
-    const std::string readme = fileText(std::string(ZELK_SOURCE_DIR) + "/README.md");
+    const std::string readme = testing::fileBytes(std::string(ZELK_SOURCE_DIR) + "/README.md");
     EXPECT_EQ(section(readme, "<!-- The error table", "<!-- End of the error table"),
               errorTableForReadme());
 }
@@ -76,7 +70,8 @@ TEST(ErrorTable, HelpAndTheManualPageListExactlyTheRaisedNumbers) {
     }
 
     // The page as the build made it from its source, which must hold no list of its own.
-    const std::string page = fileText(std::string(ZELK_BINARY_DIR) + "/packaging/zelkview.1.scd");
+    const std::string page =
+        testing::fileBytes(std::string(ZELK_BINARY_DIR) + "/packaging/zelkview.1.scd");
     const std::string numbers = section(page, "# ERROR NUMBERS", "# ");
     EXPECT_EQ(numbersOfLines(numbers, std::regex(R"(\*(\d+)\*)")), raised) << numbers;
     EXPECT_NE(numbers.find(errorNumbersForManualPage()), std::string::npos) << numbers;

@@ -547,14 +547,5 @@ TYPED_TEST(NameRules, APathThatNamesNothingIsRefusedInTheHostsOwnWords) {
     EXPECT_EQ(cut.hostMessage(), "No such file or directory");
 }
 
-TEST(HostPathRefusal, TheDiskSaysWhyInItsOwnWords) {
-    testing::TempFolder temp;
-    temp.writeFile("plain.txt", "text\r\n");
-    PosixFileSystem files;
-    const MagazineFolder through_file = MagazineFolder::adopt(files, temp / "plain.txt/Mag");
-    EXPECT_EQ(through_file.refusal(), MagazineFolder::Refusal::kMissing);
-    EXPECT_EQ(through_file.hostMessage(), "Not a directory");
-}
-
 }  // namespace
 }  // namespace zelk

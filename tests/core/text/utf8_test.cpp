@@ -58,7 +58,6 @@ TEST(Utf8, EveryFormLengthEncodesAndDecodesBack) {
     }
 }
 
-// What could start a command on a terminal never reaches it as it is.
 // Text that comes in pieces keeps back a character cut short at its end, and only that: a stray
 // continuation byte or a byte that starts no form is no character still to be completed.
 TEST(Utf8, TextInPiecesKeepsBackOnlyACharacterCutShortAtItsEnd) {
@@ -77,6 +76,7 @@ TEST(Utf8, TextInPiecesKeepsBackOnlyACharacterCutShortAtItsEnd) {
     }
 }
 
+// What could start a command on a terminal never reaches it as it is.
 TEST(Utf8, TextForATerminalHasItsControlsAndBrokenBytesEscaped) {
     struct Case {
         std::string text;

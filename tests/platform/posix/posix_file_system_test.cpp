@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors/error_number.h"
+#include "core/files/magazine_folder.h"
 #include "support/read_all.h"
 #include "support/temp_folder.h"
 #include "support/with_folder.h"
@@ -242,6 +243,17 @@ TEST(PosixFileSystem, ReadsAndClosesOnlyOpenHandles) {
     EXPECT_EQ(files.close(handle), 0);
     EXPECT_EQ(files.close(handle), error::kBadFileHandle);
     EXPECT_EQ(files.read(handle, large, got), error::kBadFileHandle);
+}
+
+// A path refused as the magazine is refused in the disk's own words: through a file, the host
+// says that it is no directory.
+TEST(PosixFileSystem, APathThroughAFileIsRefusedInTheHostsWords) {
+    testing::TempFolder temp;
+    temp.writeFile("plain.txt", "text\r\n");
+    PosixFileSystem files;
+    const MagazineFolder through_file = MagazineFolder::adopt(files, temp / "plain.txt/Mag");
+    EXPECT_EQ(through_file.refusal(), MagazineFolder::Refusal::kMissing);
+    EXPECT_EQ(through_file.hostMessage(), "Not a directory");
 }
 
 }  // namespace
