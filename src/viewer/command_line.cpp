@@ -27,6 +27,8 @@ struct Option {
     std::string_view help;
     // The values the option takes, when not any; what apply gets is one of them.
     bool (*accepts)(std::string_view value) = nullptr;
+    // An option of the export alone: without --export it would do nothing, so it is a mistake.
+    bool export_only = false;
 };
 
 struct TerminalModeName {
@@ -92,10 +94,10 @@ constexpr std::array kOptions = {
                line.export_max_bytes = *parseSize(value);
            },
            "SIZE", "stop an export after SIZE bytes (K, M, G; 1G by default)",
-           [](std::string_view value) { return parseSize(value).has_value(); }},
+           [](std::string_view value) { return parseSize(value).has_value(); }, true},
     Option{"--search", Argument::kNone,
            [](CommandLine& line, std::string_view) { line.export_search = true; }, "",
-           "index the export for search with Pagefind ($PAGEFIND)"},
+           "index the export for search with Pagefind ($PAGEFIND)", nullptr, true},
     Option{"--window", Argument::kNone,
            [](CommandLine& line, std::string_view) { line.display = DisplayChoice::kWindow; }, "",
            "show the screen in a window"},
@@ -158,6 +160,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
     std::span<const std::string_view> arguments) {
     CommandLine line;
     bool options_ended = false;
+    const Option* export_only = nullptr;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (!options_ended && argument == kEndOfOptions) {
@@ -198,7 +201,10 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
                                     std::string(name) + "'"};
         }
         option->apply(line, value);
+        if (option->export_only && export_only == nullptr) export_only = option;
     }
+    if (export_only != nullptr && !line.export_to)
+        return CommandLineError{"option '" + std::string(export_only->name) + "' needs --export"};
     // Only an export takes more than one, wherever --export stands.
     if (line.magazines.size() > 1 && !line.export_to)
         return CommandLineError{"extra operand '" + line.magazines[1] + "'"};

@@ -164,6 +164,9 @@ TEST(CommandLine, MistakesNameWhatIsWrong) {
         {{"--desktop=yes"}, "option '--desktop' doesn't allow an argument"},
         {{"one", "two"}, "extra operand 'two'"},
         {{"--", "one", "two"}, "extra operand 'two'"},
+        // Options of the export alone would do nothing without it.
+        {{"--search", "mag"}, "option '--search' needs --export"},
+        {{"--max-size", "1G", "mag"}, "option '--max-size' needs --export"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.arguments));
