@@ -253,10 +253,22 @@ const namesAsText = new TextDecoder('utf-8');
 // in the viewer's memory under their names; what was left out, and whether the home became
 // current. An archive of many thousands of names is stored a slice at a time, so that the page
 // keeps answering meanwhile.
+// The module's own allocation. It returns 0 when its memory cannot grow, and a write there
+// would land on the module's own data: that is memory running out, and the magazine half
+// stored is cleared.
+function allocate(size) {
+  const pointer = viewer.module._malloc(size);
+  if (pointer === 0) throw new RangeError('out of memory');
+  return pointer;
+}
+
 async function storeMagazine(magazine) {
   viewer.storing = true;
   try {
     return await storeFiles(magazine);
+  } catch (error) {
+    viewer.module._zelk_clear_magazine();
+    throw error;
   } finally {
     viewer.storing = false;
   }
@@ -269,7 +281,7 @@ async function storeFiles(magazine) {
   viewer.readers.clear();
   let leftOut = 0;
   const longest = magazine.files.reduce((most, file) => Math.max(most, file.name.length), 0);
-  const name = module._malloc(longest + 1);
+  const name = allocate(longest + 1);
   for (const [i, file] of magazine.files.entries()) {
     if (i > 0 && i % kFilesInASlice === 0) await new Promise((resolve) => setTimeout(resolve, 0));
     module.HEAPU8.set(file.name, name);
@@ -279,7 +291,7 @@ async function storeFiles(magazine) {
         file.member.readable ? 0 : 1);
       viewer.members.push(file.member);
     } else {
-      const bytes = module._malloc(file.data.length + 1);
+      const bytes = allocate(file.data.length + 1);
       module.HEAPU8.set(file.data, bytes);
       stored = module._zelk_add_file(name, file.name.length, file.utf8 ? 1 : 0, bytes, file.data.length);
       module._free(bytes);
@@ -290,7 +302,7 @@ async function storeFiles(magazine) {
   let home = false;
   if (magazine.home !== undefined) {
     const path = utf8.encode(magazine.home);
-    const bytes = module._malloc(path.length + 1);
+    const bytes = allocate(path.length + 1);
     module.HEAPU8.set(path, bytes);
     home = module._zelk_set_current_folder(bytes, path.length) === 1;
     module._free(bytes);
@@ -595,8 +607,8 @@ async function start() {
     }),
   ]);
   viewer.module = module;
-  viewer.codeBuffer = module._malloc(kKeyNameCapacity);
-  viewer.keyBuffer = module._malloc(kKeyNameCapacity);
+  viewer.codeBuffer = allocate(kKeyNameCapacity);
+  viewer.keyBuffer = allocate(kKeyNameCapacity);
   if (magazine !== null) {
     describe(magazine, source, await storeMagazine(magazine));
   }
