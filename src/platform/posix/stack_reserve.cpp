@@ -11,17 +11,18 @@ namespace {
 
 constexpr std::size_t kReservedBytes = 512 * 1024;
 constexpr std::size_t kRoomAskedBytes = 2 * kReservedBytes;
-constexpr std::size_t kPageBytes = 4096;
-
-// Apart, so that the bytes are not optimised away.
-[[gnu::noinline]] void touchEveryPage(volatile std::uint8_t* bytes, std::size_t size) {
-    for (std::size_t at = 0; at < size; at += kPageBytes) bytes[at] = 0;
-}
 
 // Apart, so that the frame that reaches down is made only once the room is known to be there.
+// The kernel widens the stack's mapping to the lowest page touched, and that mapping is what the
+// address space counts; the pages between become memory only when a screen first uses them, so
+// one touch holds the room without making the run larger.
+[[gnu::noinline]] void touch(volatile std::uint8_t* byte) {
+    *byte = 0;
+}
+
 [[gnu::noinline]] void growStack() {
     volatile std::uint8_t reserved[kReservedBytes];
-    touchEveryPage(reserved, kReservedBytes);
+    touch(&reserved[0]);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The real program meeting an archive while memory runs out, or while it is asked to end: every
 // allocation on the way made the first to fail (a preloaded library), the address space made
 // too small at every size around what the archive needs (as `ulimit -v`), on the command line
-// and at the prompt; an end signal while the archive opens at the prompt. Not with the address
-// sanitizer, which can neither be preloaded after nor live in a small address space.
+// (with and without a terminal to draw the error stop) and at the prompt; an end signal while
+// the archive opens at the prompt. Not with the address sanitizer, which can neither be
+// preloaded after nor live in a small address space.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "support/program_run.h"
@@ -33,6 +35,15 @@ void writeMagazine(const TempFolder& folder, const std::string& name) {
     ZipBuilder zip;
     zip.add("VIEW.DAT", "1\r\nA.TXT      The article\r\n");
     zip.add("A.TXT", "The article's one line.\r\n");
+    ASSERT_TRUE(zip.write(folder / name));
+}
+
+// An archive whose directory takes megabytes to open.
+void writeLargeDirectory(const TempFolder& folder, const std::string& name) {
+    constexpr int kMembers = 60000;
+    RawZip zip;
+    zip.add("VIEW.DAT", "1\r\nM1.TXT\r\n");
+    for (int member = 1; member < kMembers; ++member) zip.add("M" + std::to_string(member), "x");
     ASSERT_TRUE(zip.write(folder / name));
 }
 
@@ -71,12 +82,8 @@ TEST(ArchiveMemory, EveryAllocationOfTheOpeningThatFailsIsError14OnTheCommandLin
 // megabytes below what the run needs up to it, the run ends with error 14, never by a signal,
 // never as a magazine not found.
 TEST(ArchiveMemory, AnAddressSpaceTooSmallForTheArchiveIsError14) {
-    constexpr int kMembers = 60000;
     TempFolder folder;
-    RawZip zip;
-    zip.add("VIEW.DAT", "1\r\nM1.TXT\r\n");
-    for (int member = 1; member < kMembers; ++member) zip.add("M" + std::to_string(member), "x");
-    ASSERT_TRUE(zip.write(folder / "big.zip"));
+    writeLargeDirectory(folder, "big.zip");
     ProgramRun run = commandLine(folder, "big.zip");
 
     // The least limit, in steps, at which the run gets through.
@@ -97,6 +104,46 @@ TEST(ArchiveMemory, AnAddressSpaceTooSmallForTheArchiveIsError14) {
         ASSERT_TRUE(end.status.has_value());
         EXPECT_EQ(*end.status, kOutOfMemoryStatus) << end.standard_error;
         EXPECT_EQ(end.standard_error, kOutOfMemoryReport);
+    }
+}
+
+// In a terminal the error stop then draws its screen, which lives on the stack: the stack must
+// still be able to grow once the address space is used up, or the run ends by SIGSEGV. The
+// limits come closer together here, since the stack's shortfall is a narrow band.
+TEST(ArchiveMemory, AnAddressSpaceUsedUpBeforeTheTerminalsScreenIsError14) {
+    constexpr std::uint64_t kCloseStep = 32 * 1024;
+    constexpr int kLimitsBelow = 32;
+    TempFolder folder;
+    writeLargeDirectory(folder, "big.zip");
+    std::string output;
+    // The end of the run; nothing when it still runs (the archive opened) after the wait.
+    const auto runWithin = [&](std::uint64_t bytes,
+                               std::chrono::milliseconds wait) -> std::optional<int> {
+        const std::string limited = "ulimit -v " + std::to_string(bytes / 1024) +
+                                    " && exec \"$0\" --terminal=cells big.zip";
+        PseudoTerminal terminal({"/bin/sh", "-c", limited, viewerProgram()}, headlessEnvironment(),
+                                folder.path());
+        const std::optional<int> status = terminal.waitForExit(wait);
+        output = terminal.output();
+        if (!status) terminal.endWith(SIGKILL);
+        return status;
+    };
+
+    // The least limit, in steps, at which the run gets through. An error stop ends well within
+    // the wait; one that took longer would only move the limits found lower.
+    constexpr auto kOpeningWait = 300ms;
+    std::uint64_t too_small = 0;
+    std::uint64_t enough = std::uint64_t{256} << 20;
+    ASSERT_FALSE(runWithin(enough, kOpeningWait).has_value()) << output;
+    while (enough - too_small > kCloseStep) {
+        const std::uint64_t middle = (too_small + enough) / 2;
+        (runWithin(middle, kOpeningWait) ? too_small : enough) = middle;
+    }
+    for (int below = 1; below <= kLimitsBelow; ++below) {
+        const std::uint64_t limit = enough - static_cast<std::uint64_t>(below) * kCloseStep;
+        SCOPED_TRACE(::testing::Message() << limit / 1024 << " KiB");
+        EXPECT_EQ(runWithin(limit, 10s), kOutOfMemoryStatus) << output;
+        EXPECT_NE(output.find("Error 14"), std::string::npos) << output;
     }
 }
 
