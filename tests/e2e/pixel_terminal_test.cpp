@@ -164,11 +164,16 @@ class PixelTerminal {
 };
 
 // Goes from the title through every screen of the sample magazine, checking each picture.
-void readThroughTheMagazine(PixelTerminal& terminal) {
+// Past the title to the prompt, with the folder typed there.
+void typeAtThePrompt(PixelTerminal& terminal, const std::string& folder) {
     ASSERT_TRUE(terminal.shows("title"));
     terminal.focus();
     terminal.window().key("Return");
-    terminal.window().type("examples/magazine/");
+    terminal.window().type(folder);
+}
+
+void readThroughTheMagazine(PixelTerminal& terminal) {
+    typeAtThePrompt(terminal, "examples/magazine/");
     ASSERT_TRUE(terminal.shows("prompt"));
     terminal.window().key("Return");
     terminal.window().key("Down");
@@ -204,10 +209,7 @@ TEST_F(PixelTerminalTest, SixelInXtermShowsTheArtCorner) {
     if (!fs::exists(kXterm)) GTEST_SKIP() << "xterm is not installed";
     PixelTerminal terminal(server_, xtermArguments({"--terminal=sixel"}), {}, "terminal-sixel");
     ASSERT_TRUE(terminal.found());
-    ASSERT_TRUE(terminal.shows("title"));
-    terminal.focus();
-    terminal.window().key("Return");
-    terminal.window().type("examples/magazine/");
+    typeAtThePrompt(terminal, "examples/magazine/");
     terminal.window().key("Return");
     terminal.window().key("Down");
     terminal.window().key("Down");
@@ -219,10 +221,7 @@ TEST_F(PixelTerminalTest, SixelInXtermShowsTheRepairScreen) {
     if (!fs::exists(kXterm)) GTEST_SKIP() << "xterm is not installed";
     PixelTerminal terminal(server_, xtermArguments({"--terminal=sixel"}), {}, "terminal-sixel");
     ASSERT_TRUE(terminal.found());
-    ASSERT_TRUE(terminal.shows("title"));
-    terminal.focus();
-    terminal.window().key("Return");
-    terminal.window().type("examples/");
+    typeAtThePrompt(terminal, "examples/");
     terminal.window().key("Return");
     ASSERT_TRUE(terminal.shows("repair"));
     terminal.window().key("Return");

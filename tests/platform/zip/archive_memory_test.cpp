@@ -47,6 +47,19 @@ void writeLargeDirectory(const TempFolder& folder, const std::string& name) {
     ASSERT_TRUE(zip.write(folder / name));
 }
 
+// The least address space limit, to within the step, at which the run gets through; it gets
+// through at the one given.
+template <typename GetsThrough>
+std::uint64_t leastLimitThatGetsThrough(std::uint64_t enough, std::uint64_t step,
+                                        GetsThrough gets_through) {
+    std::uint64_t too_small = 0;
+    while (enough - too_small > step) {
+        const std::uint64_t middle = (too_small + enough) / 2;
+        (gets_through(middle) ? enough : too_small) = middle;
+    }
+    return enough;
+}
+
 ProgramRun commandLine(const TempFolder& folder, const std::string& magazine) {
     ProgramRun run;
     run.argv = {viewerProgram(), "--terminal=cells", magazine};
@@ -85,17 +98,13 @@ TEST(ArchiveMemory, AnAddressSpaceTooSmallForTheArchiveIsError14) {
     TempFolder folder;
     writeLargeDirectory(folder, "big.zip");
     ProgramRun run = commandLine(folder, "big.zip");
-
-    // The least limit, in steps, at which the run gets through.
-    std::uint64_t too_small = 0;
-    std::uint64_t enough = std::uint64_t{1} << 30;
-    run.address_space_bytes = enough;
-    ASSERT_EQ(runProgram(run).status, kNoTerminalStatus);
-    while (enough - too_small > kStep) {
-        run.address_space_bytes = (too_small + enough) / 2;
-        const ProgramEnd end = runProgram(run);
-        (end.status == kNoTerminalStatus ? enough : too_small) = run.address_space_bytes;
-    }
+    const auto getsThrough = [&](std::uint64_t bytes) {
+        run.address_space_bytes = bytes;
+        return runProgram(run).status == kNoTerminalStatus;
+    };
+    constexpr std::uint64_t kEnough = std::uint64_t{1} << 30;
+    ASSERT_TRUE(getsThrough(kEnough));
+    const std::uint64_t enough = leastLimitThatGetsThrough(kEnough, kStep, getsThrough);
     constexpr int kLimitsBelow = 16;
     for (int below = 1; below <= kLimitsBelow; ++below) {
         run.address_space_bytes = enough - static_cast<std::uint64_t>(below) * kStep;
@@ -129,16 +138,15 @@ TEST(ArchiveMemory, AnAddressSpaceUsedUpBeforeTheTerminalsScreenIsError14) {
         return status;
     };
 
-    // The least limit, in steps, at which the run gets through. An error stop ends well within
-    // the wait; one that took longer would only move the limits found lower.
+    // An error stop ends well within the wait; one that took longer would only move the limits
+    // found lower.
     constexpr auto kOpeningWait = 300ms;
-    std::uint64_t too_small = 0;
-    std::uint64_t enough = std::uint64_t{256} << 20;
-    ASSERT_FALSE(runWithin(enough, kOpeningWait).has_value()) << output;
-    while (enough - too_small > kCloseStep) {
-        const std::uint64_t middle = (too_small + enough) / 2;
-        (runWithin(middle, kOpeningWait) ? too_small : enough) = middle;
-    }
+    const auto getsThrough = [&](std::uint64_t bytes) {
+        return !runWithin(bytes, kOpeningWait).has_value();
+    };
+    constexpr std::uint64_t kEnough = std::uint64_t{256} << 20;
+    ASSERT_TRUE(getsThrough(kEnough)) << output;
+    const std::uint64_t enough = leastLimitThatGetsThrough(kEnough, kCloseStep, getsThrough);
     for (int below = 1; below <= kLimitsBelow; ++below) {
         const std::uint64_t limit = enough - static_cast<std::uint64_t>(below) * kCloseStep;
         SCOPED_TRACE(::testing::Message() << limit / 1024 << " KiB");
